@@ -1,0 +1,30 @@
+// codepage.h - Windows-1252 <-> Unicode, the one place where the program's 8-bit
+// texts meet UTF-8 (terminal, host file names, the database).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace cp {
+
+// The Unicode code point of a Windows-1252 byte (the five unassigned bytes 0x81,
+// 0x8D, 0x8F, 0x90, 0x9D map to the C1 controls of the same value).
+char32_t Cp1252ToUnicode(unsigned char byte);
+// The Windows-1252 byte of a code point, or -1 when it has none.
+int UnicodeToCp1252(char32_t cp);
+
+// Windows-1252 text as UTF-8.
+std::string Cp1252ToUtf8(std::string_view text);
+// UTF-8 text as Windows-1252; false (out untouched) when the text is not valid UTF-8
+// or holds a character without a Windows-1252 form.
+bool Utf8ToCp1252(std::string_view utf8, std::string& out);
+// Bytes read as UTF-8 where they form valid sequences and as Windows-1252 elsewhere,
+// given as UTF-8.
+std::string MixedToUtf8(std::string_view bytes);
+// Appends the UTF-8 form of a code point.
+void AppendUtf8(std::string& out, char32_t cp);
+// Decodes one UTF-8 sequence at text[pos]; returns its length (0 when invalid) and
+// the code point. Rejects overlong forms, surrogates and values above U+10FFFF.
+size_t DecodeUtf8(std::string_view text, size_t pos, char32_t& cp);
+
+}  // namespace cp

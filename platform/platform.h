@@ -1,0 +1,158 @@
+// platform.h - everything Vorla-SQL asks of an operating system.
+//
+// The core speaks the Windows world: drive-letter paths with backslashes in
+// Windows-1252, an 80x25 console of cells with Windows attribute bytes and keyboard
+// events with Windows virtual-key codes. One backend per system implements this list
+// and nothing else (platform/posix, platform/win32); tests replace the console half
+// with platform/memory. Nothing outside platform/ includes a system header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// ---------------------------------------------------------------- files and folders
+// Paths are program paths: "C:\Filme\film.xml" in Windows-1252 (a name without a
+// Windows-1252 form appears as its UTF-8 bytes). A path without a drive is relative to
+// the current folder. Every function here fails softly: false / nullptr plus, where
+// given, the system's reason as a short text.
+
+enum : uint32_t {
+  AttrReadOnly = 0x01,
+  AttrHidden = 0x02,
+  AttrSystem = 0x04,   // neither a regular file nor a folder (FIFO, socket, device)
+  AttrDirectory = 0x10,
+  AttrArchive = 0x20,
+};
+
+struct DirEntry {
+  std::string name;          // program form of the name as stored on disk
+  uint32_t attributes = 0;   // Attr* bits
+  int64_t lastWriteTime = 0; // FILETIME: 100 ns units since 1601-01-01 UTC; 0 = unknown
+  uint64_t size = 0;
+};
+
+// Entries matching "<folder>\<pattern>" (Windows wildcards * and ?, case-insensitive),
+// sorted by the bytes of their names; every folder but a drive's root lists "." and
+// ".." first. False when the folder cannot be listed.
+bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out);
+
+// The one entry a path names (no wildcards), with its name as stored on disk.
+bool FindEntry(std::string_view path, DirEntry& out);
+
+// Physical identity of a folder, so a tree walk can refuse to enter one twice.
+struct FolderId {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  friend bool operator==(const FolderId&, const FolderId&) = default;
+};
+bool GetFolderId(std::string_view folder, FolderId& out);
+
+// The host form of a program path as UTF-8, for libraries that open files themselves
+// (SQLite). Empty when the path cannot be mapped (unknown drive).
+std::string HostPathUtf8(std::string_view path);
+
+// A host path typed by a user ("/mnt/filme") in program form ("C:\mnt\filme");
+// empty when the text is not a host path on this system.
+std::string ProgramPathFromHost(std::string_view hostPath);
+
+struct File;  // opaque handle
+enum class OpenMode { Read, Create /* truncate or make */, Append /* must exist */ };
+File* OpenFile(std::string_view path, OpenMode mode, std::string* reason = nullptr);
+// Reads up to len bytes; got = 0 at end of file. False on a read error.
+bool ReadFile(File* f, void* buf, size_t len, size_t& got, std::string* reason = nullptr);
+// Writes all len bytes or fails.
+bool WriteFile(File* f, const void* data, size_t len, std::string* reason = nullptr);
+// Size of an open file; -1 when unknown.
+int64_t FileSize(File* f);
+// Closes and frees the handle (also on failure); false when the close reported an error.
+bool CloseFile(File* f, std::string* reason = nullptr);
+bool DeleteFile(std::string_view path);
+
+// ---------------------------------------------------------------- program and drives
+std::string ProgramFilePath();   // the running program file, program form
+std::string CurrentFolder();     // program form, without a trailing backslash rule
+uint32_t LogicalDriveMask();     // bit i = drive 'A'+i present
+// Windows drive-type code for the root "X:\": 0 unknown, 1 no root, 2 removable,
+// 3 fixed, 4 network, 5 CD-ROM, 6 RAM disk.
+int DriveType(char letter);
+bool VolumeLabel(char letter, std::string& label);
+bool DiskSpace(char letter, int64_t& totalBytes, int64_t& freeBytesForUser);
+
+// ---------------------------------------------------------------- locale and clock
+// Case-insensitive, locale-aware comparison key of a Windows-1252 text: keys compare
+// with plain byte order (memcmp); equal keys are for the caller to break by bytes.
+std::string CollationKey(std::string_view text);
+char DecimalSeparator();
+char ThousandsSeparator();  // 0 when the locale has none
+char TimeSeparator();
+
+struct LocalTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+LocalTime NowLocal();
+
+// ---------------------------------------------------------------- one copy at a time
+// Takes the system-wide lock of that name for the life of the process; false when
+// another process holds it.
+bool AcquireInstanceLock(std::string_view name);
+
+// ---------------------------------------------------------------- console screen
+// The cell model lives in the core (console/); the presenter only shows it.
+constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
+
+struct Cell {
+  char16_t glyph = u' ';
+  uint8_t attr = 0x07;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+struct ScreenImage {
+  Cell cells[kScreenRows][kScreenColumns];
+  int cursorColumn = 0;  // 0-based
+  int cursorRow = 0;     // 0-based
+  int cursorSize = 25;   // 1..100, percent of the cell
+  bool cursorVisible = true;
+};
+
+// Takes over the console (raw mode, alternate screen ...); true when a screen is
+// shown at all (false when standard output is not a terminal/console).
+bool ConsoleStart();
+// Shows the image. Without force the presenter may skip the call when it presented
+// less than about 1/30 s ago; with force (before every key wait) it always presents.
+void ConsolePresent(const ScreenImage& image, bool force);
+void ConsoleSetTitle(std::string_view title);
+// Gives the console back as it was; safe to call more than once.
+void ConsoleRestore();
+
+// ---------------------------------------------------------------- keyboard
+struct KeyEvent {
+  bool keyDown = false;
+  uint16_t repeatCount = 1;
+  uint16_t virtualKey = 0;
+  uint16_t scanCode = 0;
+  char16_t character = 0;
+  uint32_t controlKeyState = 0;  // 0x1 right Alt ... 0x100 enhanced key
+};
+
+struct InputEvent {
+  enum class Kind { Key, Mouse, Other } kind = Kind::Other;
+  KeyEvent key;
+};
+
+// Blocks for the next input event. For a key-down event of a layout-dependent key
+// (virtual keys 42, 186-192, 219-228, 230, 233-245, 255 and above) the character is
+// the one the console's keyboard layout produced. False at end of input: the
+// terminal went away or the redirected input ended.
+bool ReadInputEvent(InputEvent& ev);
+// Discards every queued input event.
+void FlushInput();
+// Processed input (Ctrl+C as a signal) on or off.
+void SetProcessedInput(bool on);
+
+}  // namespace plat

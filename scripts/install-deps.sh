@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs with apt-get what building and testing need, when it is missing.
+set -euo pipefail
+pkgs=(g++ cmake make pkg-config libsqlite3-dev libicu-dev libgtest-dev googletest
+      tmux sqlite3 locales)
+pkgs+=("$@")
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

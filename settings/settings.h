@@ -1,0 +1,49 @@
+// settings.h - the program's settings record, the settings file and its paths.
+//
+// Owns the global `Settings` (filled once by LoadSettings, then read directly; only
+// the line editor toggles InsertMode and the screen capture advances PrintScreenNr)
+// and the program paths derived at start from the running program file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct SettingsRecord {
+  bool InsertMode = true;
+  uint8_t CursorNormalLines = 25;
+  uint16_t PrintScreenNr = 1;
+  bool OverwriteProtocol = true;
+  std::array<uint16_t, 5> WaitTimes{250, 100, 250, 250, 250};
+  std::string Quelle;
+  std::string Zieldb;
+  std::string Table;
+  std::string SQLFile;
+  bool FolderAsUtf8 = false;
+  bool AutoStart = false;
+};
+
+extern SettingsRecord Settings;
+
+// Program paths, set by DeriveProgramPaths (module start-up of the driver).
+extern std::string ProgramPath;
+extern std::string ProgramFolder;   // ends in a backslash
+extern std::string ProgramFileName;
+extern std::string BareProgramName;
+extern std::string SettingsPath;
+extern std::string ChooserStatePath;
+extern std::string ProtocolPath;
+void DeriveProgramPaths(std::string_view programPath);
+
+// The settings file (section "Programm"). I/O failures throw IoError.
+void LoadSettings(std::string_view path);
+void WriteSettingsFile(std::string_view path);
+std::string ParseSettingValue(std::string_view raw);
+std::string QuoteValue(std::string_view text);
+void WriteSettingValue(std::string_view path, std::string_view section, std::string_view key,
+                       std::string_view value);
+std::string ReadString(std::string_view path, std::string_view section, std::string_view key,
+                       std::string_view defaultValue);
+void WriteString(std::string_view path, std::string_view section, std::string_view key,
+                 std::string_view value);
