@@ -1,0 +1,91 @@
+#include "platform/memory/memory_console.h"
+
+namespace plat {
+namespace mem {
+namespace {
+std::deque<InputEvent> gScript;
+int gForced = 0;
+std::string gTitle;
+bool gProcessed = true;
+}  // namespace
+
+std::deque<InputEvent>& Script() { return gScript; }
+
+void PushKey(uint16_t vk, char16_t ch, uint32_t state, uint16_t scan, uint16_t repeat) {
+  InputEvent ev;
+  ev.kind = InputEvent::Kind::Key;
+  ev.key.keyDown = true;
+  ev.key.virtualKey = vk;
+  ev.key.character = ch;
+  ev.key.controlKeyState = state;
+  ev.key.scanCode = scan;
+  ev.key.repeatCount = repeat;
+  gScript.push_back(ev);
+}
+
+void PushKeyUp(uint16_t vk, uint32_t state) {
+  InputEvent ev;
+  ev.kind = InputEvent::Kind::Key;
+  ev.key.keyDown = false;
+  ev.key.virtualKey = vk;
+  ev.key.controlKeyState = state;
+  gScript.push_back(ev);
+}
+
+void PushMouse() {
+  InputEvent ev;
+  ev.kind = InputEvent::Kind::Mouse;
+  gScript.push_back(ev);
+}
+
+void PushOther() { gScript.push_back(InputEvent{}); }
+
+void PushText(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c >= 'a' && c <= 'z') {
+      PushKey(static_cast<uint16_t>(c - 32), c, 0, 0);
+    } else if (c >= 'A' && c <= 'Z') {
+      PushKey(c, c, 0x10, 0);
+    } else if (c >= '0' && c <= '9') {
+      PushKey(c, c, 0, 0);
+    } else if (c == ' ') {
+      PushKey(32, c, 0, 57);
+    } else if (c == 13) {
+      PushKey(13, 13, 0, 28);
+    } else {
+      PushKey(0xDE, c, 0, 0);  // a layout-dependent key carrying its character
+    }
+  }
+}
+
+int ForcedPresents() { return gForced; }
+const std::string& LastTitle() { return gTitle; }
+bool ProcessedInput() { return gProcessed; }
+
+void Reset() {
+  gScript.clear();
+  gForced = 0;
+  gTitle.clear();
+  gProcessed = true;
+}
+
+}  // namespace mem
+
+bool ConsoleStart() { return false; }
+void ConsolePresent(const ScreenImage&, bool force) {
+  if (force) ++mem::gForced;
+}
+void ConsoleSetTitle(std::string_view title) { mem::gTitle = title; }
+void ConsoleRestore() {}
+
+bool ReadInputEvent(InputEvent& ev) {
+  if (mem::gScript.empty()) return false;
+  ev = mem::gScript.front();
+  mem::gScript.pop_front();
+  return true;
+}
+
+void FlushInput() { mem::gScript.clear(); }
+void SetProcessedInput(bool on) { mem::gProcessed = on; }
+
+}  // namespace plat
