@@ -3,13 +3,16 @@
 namespace plat {
 namespace mem {
 namespace {
-std::deque<InputEvent> gScript;
+std::deque<ScriptedEvent> gScript;
+bool gAhead = false;
 int gForced = 0;
 std::string gTitle;
 bool gProcessed = true;
 }  // namespace
 
-std::deque<InputEvent>& Script() { return gScript; }
+std::deque<ScriptedEvent>& Script() { return gScript; }
+void TypeAhead(bool on) { gAhead = on; }
+void Push(const InputEvent& ev) { gScript.push_back(ScriptedEvent{ev, gAhead}); }
 
 void PushKey(uint16_t vk, char16_t ch, uint32_t state, uint16_t scan, uint16_t repeat) {
   InputEvent ev;
@@ -20,7 +23,7 @@ void PushKey(uint16_t vk, char16_t ch, uint32_t state, uint16_t scan, uint16_t r
   ev.key.controlKeyState = state;
   ev.key.scanCode = scan;
   ev.key.repeatCount = repeat;
-  gScript.push_back(ev);
+  Push(ev);
 }
 
 void PushKeyUp(uint16_t vk, uint32_t state) {
@@ -29,16 +32,16 @@ void PushKeyUp(uint16_t vk, uint32_t state) {
   ev.key.keyDown = false;
   ev.key.virtualKey = vk;
   ev.key.controlKeyState = state;
-  gScript.push_back(ev);
+  Push(ev);
 }
 
 void PushMouse() {
   InputEvent ev;
   ev.kind = InputEvent::Kind::Mouse;
-  gScript.push_back(ev);
+  Push(ev);
 }
 
-void PushOther() { gScript.push_back(InputEvent{}); }
+void PushOther() { Push(InputEvent{}); }
 
 void PushText(std::string_view text) {
   for (unsigned char c : text) {
@@ -64,6 +67,7 @@ bool ProcessedInput() { return gProcessed; }
 
 void Reset() {
   gScript.clear();
+  gAhead = false;
   gForced = 0;
   gTitle.clear();
   gProcessed = true;
@@ -80,12 +84,14 @@ void ConsoleRestore() {}
 
 bool ReadInputEvent(InputEvent& ev) {
   if (mem::gScript.empty()) return false;
-  ev = mem::gScript.front();
+  ev = mem::gScript.front().event;
   mem::gScript.pop_front();
   return true;
 }
 
-void FlushInput() { mem::gScript.clear(); }
+void FlushInput() {
+  while (!mem::gScript.empty() && mem::gScript.front().typedAhead) mem::gScript.pop_front();
+}
 void SetProcessedInput(bool on) { mem::gProcessed = on; }
 
 }  // namespace plat

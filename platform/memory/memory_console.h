@@ -9,8 +9,17 @@
 
 namespace plat::mem {
 
-// The scripted input; tests push events, the decoder takes them in order.
-std::deque<InputEvent>& Script();
+// The scripted input; tests push events, the decoder takes them in order. Each event
+// counts as typed after the program began to wait for it, so FlushInput keeps it;
+// events pushed while TypeAhead(true) count as typed ahead, and FlushInput drops
+// those at the front of the script.
+struct ScriptedEvent {
+  InputEvent event;
+  bool typedAhead = false;
+};
+std::deque<ScriptedEvent>& Script();
+void TypeAhead(bool on);
+void Push(const InputEvent& ev);
 // A key-down event.
 void PushKey(uint16_t virtualKey, char16_t character = 0, uint32_t controlKeyState = 0,
              uint16_t scanCode = 0, uint16_t repeatCount = 1);
