@@ -36,14 +36,25 @@ extern std::string ChooserStatePath;
 extern std::string ProtocolPath;
 void DeriveProgramPaths(std::string_view programPath);
 
-// The settings file (section "Programm"). I/O failures throw IoError.
+// Fills Settings from the file, or creates the file with the defaults when it is
+// missing. Never throws and never rewrites an existing file.
 void LoadSettings(std::string_view path);
+// A new settings file: documentation header and one line per key with the values
+// Settings holds now. Fails silently (the program then runs on its defaults).
 void WriteSettingsFile(std::string_view path);
 std::string ParseSettingValue(std::string_view raw);
 std::string QuoteValue(std::string_view text);
+// Rewrites the key's line as "key = value", keeping a comment the old value had.
+// Throws IoError when the file cannot be read or written.
 void WriteSettingValue(std::string_view path, std::string_view section, std::string_view key,
                        std::string_view value);
+// The raw value of the key in the section (blanks at its ends removed), or the default.
 std::string ReadString(std::string_view path, std::string_view section, std::string_view key,
                        std::string_view defaultValue);
+// ReadString on file content already read.
+std::string ReadStringIn(std::string_view fileBytes, std::string_view section, std::string_view key,
+                         std::string_view defaultValue);
+// Writes "key=value" exactly as passed: replaces the key's line, or adds it at the end
+// of the section (adding the section when missing). Throws IoError.
 void WriteString(std::string_view path, std::string_view section, std::string_view key,
                  std::string_view value);

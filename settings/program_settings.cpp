@@ -1,0 +1,61 @@
+// program_settings.cpp - the global settings record and how it is loaded.
+#include "chooser/path_helpers.h"
+#include "platform/text_file.h"
+#include "settings/settings.h"
+#include "settings/short_text.h"
+
+SettingsRecord Settings;
+
+namespace {
+
+constexpr std::string_view kSection = "Programm";
+
+// The number a value text holds, when it holds one; its low 16 bits are what counts.
+bool ReadNumber16(const std::string& text, uint16_t& value) {
+  int32_t number = 0;
+  if (text.empty() || !ParseWholeNumber(text, number)) return false;
+  value = static_cast<uint16_t>(static_cast<uint32_t>(number) & 0xFFFF);
+  return true;
+}
+
+char UpperFirst(const std::string& text) {
+  const char c = text.front();
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+bool HoldsTrue(const std::string& text) {
+  return UpperShort(std::string_view(text).substr(0, 255)).find("TRUE") != std::string::npos;
+}
+
+}  // namespace
+
+void LoadSettings(std::string_view path) {
+  if (!PathExists(path)) {
+    WriteSettingsFile(path);
+    return;
+  }
+  // A file that cannot be read counts as one without keys: the defaults stay.
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) bytes.clear();
+  auto value = [&](std::string_view key) {
+    return ParseSettingValue(ReadStringIn(bytes, kSection, key, ""));
+  };
+
+  if (const std::string text = value("Einf\xFCgeModi"); !text.empty())
+    Settings.InsertMode = UpperFirst(text) == 'E';
+  if (uint16_t n = 0; ReadNumber16(value("CursorNormalLines"), n) && n >= 1 && n <= 98)
+    Settings.CursorNormalLines = static_cast<uint8_t>(n);
+  if (uint16_t n = 0; ReadNumber16(value("PrintScreenNr"), n) && n >= 1 && n <= 9998)
+    Settings.PrintScreenNr = n;
+  if (const std::string text = value("Protokoll \xFC" "berschreiben"); !text.empty())
+    Settings.OverwriteProtocol = UpperFirst(text) != 'A';
+  for (size_t i = 0; i < Settings.WaitTimes.size(); ++i)
+    ReadNumber16(value("WarteZeit" + IntToShort(static_cast<int32_t>(i + 1))), Settings.WaitTimes[i]);
+  Settings.Quelle = value("Quelle");
+  const SplitPath db = SplitFileName(value("Zieldb"));
+  Settings.Zieldb = db.name + db.extension;
+  Settings.Table = value("Table ");
+  Settings.SQLFile = value("SQLFile");
+  Settings.FolderAsUtf8 = HoldsTrue(value("Folder in UTF8 codieren"));
+  Settings.AutoStart = HoldsTrue(value("AutoStart"));
+}
