@@ -1,0 +1,356 @@
+// folder_chooser.cpp - the folder browser: listing a folder as parent, subfolder and
+// drive lines, walking and picking with the pick list, and the DIR.$$$ records.
+#include "chooser/folder_chooser.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "chooser/path_helpers.h"
+#include "chooser/pick_list.h"
+#include "console/console.h"
+#include "platform/platform.h"
+#include "platform/text_file.h"
+#include "settings/settings.h"
+#include "settings/short_text.h"
+
+namespace {
+
+// Positions of an entry line (0-based): type, display text, mark, path.
+constexpr size_t kDisplayWidth = 77;
+constexpr size_t kPathStart = 79;
+constexpr size_t kMaxPath = 255;
+constexpr char kParentLine = '0';
+constexpr char kFolderLine = '1';
+constexpr char kDriveLine = '3';
+
+// Box layout (box coordinates: column 1 is screen column 2, row 1 is screen row 2).
+constexpr int kListFirstRow = 2;
+constexpr int kListHeight = 20;
+constexpr int kTrackColumn = 78;
+constexpr int kSpaceRow = 22;
+constexpr int kHelpRow = 23;
+constexpr uint8_t kBoxColor = 13;
+constexpr uint8_t kPathColor = 10;
+constexpr uint8_t kSpaceColor = 15;
+constexpr uint8_t kHelpColor = 11;
+constexpr uint8_t kCursorColor = 4;
+
+// The state of one ChooseDirectory call.
+struct ChooserRun {
+  std::vector<std::string> chosenList;
+  std::string currentFolder;
+  char currentDrive = 0;
+  std::string filePattern;
+  std::vector<std::string> entryList;
+  bool leaveChooser = false;
+};
+ChooserRun* run = nullptr;
+
+char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+std::string LinePath(const std::string& line) {
+  return line.size() > kPathStart ? line.substr(kPathStart, kMaxPath) : std::string();
+}
+
+std::string EntryLine(char type, std::string_view display, std::string_view path) {
+  std::string line(1, type);
+  line += PadRightText(display.substr(0, kDisplayWidth), kDisplayWidth);
+  line += '0';
+  line += path;
+  return line;
+}
+
+bool HiddenOrSystem(const plat::DirEntry& e) {
+  return (e.attributes & (plat::AttrHidden | plat::AttrSystem)) != 0;
+}
+
+bool IsDots(const std::string& name) { return name == "." || name == ".."; }
+
+void AddParentLine() {
+  std::vector<plat::DirEntry> entries;
+  if (!plat::ListFolder(run->currentFolder + "*.*", entries)) return;
+  for (const plat::DirEntry& e : entries) {
+    if (HiddenOrSystem(e)) continue;  // the search does not return them
+    if (!(e.attributes & plat::AttrDirectory)) return;
+    if (e.name == "..") {
+      run->entryList.push_back(EntryLine(kParentLine, "<DIR> ..\\..", run->currentFolder + ".."));
+      return;
+    }
+  }
+}
+
+void AddFolderLines() {
+  std::vector<plat::DirEntry> entries;
+  if (!plat::ListFolder(run->currentFolder + "*", entries)) return;
+  for (const plat::DirEntry& e : entries) {
+    if (!(e.attributes & plat::AttrDirectory) || IsDots(e.name) || HiddenOrSystem(e)) continue;
+    run->entryList.push_back(
+        EntryLine(kFolderLine, "<DIR> " + ShortenText(e.name, 70), run->currentFolder + e.name));
+  }
+}
+
+void AddDriveLines() {
+  FillDriveList();
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const DriveInfo& d = DriveList[letter - 'A'];
+    if (letter == run->currentDrive || d.Letter != static_cast<char16_t>(letter)) continue;
+    const std::string display =
+        PadRightText(std::string(1, letter) + ":  " + d.TypeName, 12) + d.VolumeLabel;
+    run->entryList.push_back(EntryLine(kDriveLine, display, std::string(1, letter)));
+  }
+}
+
+void SortEntryList() {
+  struct Keyed {
+    std::string key;
+    std::string line;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(run->entryList.size());
+  for (std::string& line : run->entryList) keyed.push_back({plat::CollationKey(line), std::move(line)});
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return a.line < b.line;  // same text but for case: byte order keeps runs alike
+  });
+  run->entryList.clear();
+  for (Keyed& k : keyed) run->entryList.push_back(std::move(k.line));
+}
+
+void SetWindowWords(uint16_t min, uint16_t max) {
+  SetWindow((min & 0xFF) + 1, (min >> 8) + 1, (max & 0xFF) + 1, (max >> 8) + 1);
+}
+
+void ClearListArea() {
+  const uint16_t min = WindowMin, max = WindowMax;
+  SetWindow(2, 3, 79, 22);
+  SetColorCode(NormalColor);
+  ClrScr();
+  SetWindowWords(min, max);
+}
+
+void OpenChooserScreen() {
+  NormalColor = kBoxColor;
+  OpenBox(2, 2, 79, 24, "", "", kBoxColor, false, false, 0);
+  WriteAt("", 1, 1, kPathColor, 77);
+  WriteMarkAt(78, 1);
+  WriteAt("", 1, kSpaceRow, kSpaceColor, 77);
+  WriteMarkAt(78, kSpaceRow);
+  WriteAt("<ESC> Ende", 68, kHelpRow, kHelpColor, 0);
+}
+
+// Enter on a line: the folder it stands for becomes the one listed.
+void ApplyLine(const std::string& line) {
+  const std::string path = LinePath(line);
+  std::string& folder = run->currentFolder;
+  switch (line[0]) {
+    case kParentLine: {
+      folder.pop_back();
+      const size_t cut = folder.find_last_of("\\:");
+      if (cut != std::string::npos && cut >= 2)
+        folder.resize(cut + 1);
+      else
+        folder.resize(std::min<size_t>(folder.size(), 2));
+      break;
+    }
+    case kFolderLine:
+      folder = path + "\\";
+      break;
+    default:
+      folder = path.substr(0, 1) + ":\\";
+      break;
+  }
+  if (!path.empty()) run->currentDrive = UpperLetter(path[0]);
+}
+
+void BrowseFolder() {
+  int cursorSize = 0;
+  bool cursorVisible = false;
+  GetCursorShape(cursorSize, cursorVisible);
+  HideCursor();
+  const KeySet savedExitKeys = EditExitKeys;
+  const int savedKind = ListKind, savedFirst = FirstIndex;
+  const uint8_t savedBar = BarColor;
+
+  const int count = static_cast<int>(run->entryList.size());
+  if (count == 0) {
+    EditExitKeys.reset();
+    EditExitKeys.set(27);
+  } else {
+    for (int k : {13, 27, 60, 72, 73, 80, 81, 118, 132}) EditExitKeys.set(k);
+  }
+  ReplaceOnFirstKey = false;
+
+  RegisterPickLineDrawer(1, DrawChooserLine);
+  ListKind = 1;
+  BarColor = kCursorColor;
+  LineColor = kBoxColor;
+  PickListView view;
+  view.Cursor = view.Top = 1;
+  view.Bottom = std::min(kListHeight, count);
+  view.CursorRow = kListFirstRow;
+  ThumbRow = kListFirstRow;
+  ClearScrollTrack(kTrackColumn, kListFirstRow, kListHeight, 1, count);
+  DrawPageFromTop(view.Cursor, view.Top, view.Bottom, 1, count, kListFirstRow, kListHeight,
+                  kBoxColor, kCursorColor);
+
+  for (bool done = false; !done;) {
+    ReadExitKeyAt(0, 0);
+    switch (LastEditKey) {
+      case 72: case 73: case 80: case 81: case 118: case 132:
+        HandleListKey(LastEditKey, view, 1, count, kListFirstRow, kListHeight, kTrackColumn,
+                      kBoxColor, kCursorColor);
+        break;
+      case 13:
+        if (count > 0) ApplyLine(run->entryList[view.Cursor - 1]);
+        done = true;
+        break;
+      case 60:
+        run->chosenList = {LinePath(run->entryList[view.Cursor - 1])};
+        run->leaveChooser = done = true;
+        break;
+      case 27:
+        run->leaveChooser = done = true;
+        break;
+      default:
+        break;
+    }
+  }
+
+  EditExitKeys = savedExitKeys;
+  ListKind = savedKind;
+  BarColor = savedBar;
+  FirstIndex = savedFirst;
+  SetCursorShape(cursorSize, cursorVisible);
+}
+
+void SaveChosenList(const std::string& file) {
+  plat::File* f = plat::OpenFile(file, plat::OpenMode::Create);
+  if (!f) return;  // the file keeps what it held; the dialogue then finds that
+  for (const std::string& path : run->chosenList) {
+    const std::string record = EncodeChooserState(path);
+    if (!plat::WriteFile(f, record.data(), record.size())) break;
+  }
+  plat::CloseFile(f);
+}
+
+const char* HelpText(char type) {
+  switch (type) {
+    case kParentLine: return "<Enter> Zum \xFC" "bergeordneten Verzeichnis  <F2> StartPfad-Wahl";
+    case kFolderLine: return "<Enter> Zum Unterverzeichnis            <F2> StartPfad-Wahl";
+    default: return "<Enter> Zum Laufwerk (Root)             <F2> StartPfad-Wahl";
+  }
+}
+
+std::string GigabyteText(int64_t bytes) {
+  std::string digits = std::to_string(bytes / (int64_t{1} << 30));
+  const char sep = plat::ThousandsSeparator();
+  if (sep == 0) return digits;
+  const size_t sign = digits[0] == '-' ? 1 : 0;
+  for (size_t i = digits.size(); i > sign + 3; i -= 3) digits.insert(i - 3, 1, sep);
+  return digits;
+}
+
+}  // namespace
+
+std::string ShortenText(std::string_view text, int width) {
+  if (width < 0 || text.size() <= static_cast<size_t>(width)) return std::string(text);
+  const std::string trimmed = TrimLeftText(TrimRightText(text));
+  if (trimmed.size() <= static_cast<size_t>(width)) return trimmed;
+  std::string head = TrimRightText(trimmed.substr(0, std::max(width / 3 - 2, 0)));
+  const size_t tailLength = static_cast<size_t>(std::max<int>(width - int(head.size()) - 3, 0));
+  return head + "..." + trimmed.substr(trimmed.size() - tailLength);
+}
+
+std::string EncodeChooserState(std::string_view path) {
+  std::string record(ChooserStateSize, '\0');
+  const size_t n = std::min(path.size(), kMaxPath);
+  record[0] = static_cast<char>(n);
+  std::memcpy(record.data() + 1, path.data(), n);
+  return record;
+}
+
+std::string DecodeChooserState(std::string_view record) {
+  if (record.empty()) return {};
+  const size_t n = std::min<size_t>(static_cast<unsigned char>(record[0]), record.size() - 1);
+  std::string path(record.substr(1, n));
+  // A path ends at a zero byte, as the system's calls would read it.
+  const size_t zero = path.find('\0');
+  if (zero != std::string::npos) path.resize(zero);
+  return path;
+}
+
+bool ReadChooserStates(std::string_view path, std::vector<std::string>& paths) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) return false;
+  for (size_t at = 0; at + ChooserStateSize <= bytes.size(); at += ChooserStateSize)
+    paths.push_back(DecodeChooserState(std::string_view(bytes).substr(at, ChooserStateSize)));
+  return true;
+}
+
+std::string DriveSpaceText(int64_t totalBytes, int64_t freeBytes) {
+  if (totalBytes == 0) return "<Nicht auf eingelegtes Medium \xFC" "berpr\xFC" "ft>";
+  return GigabyteText(totalBytes) + " GB gesamt, " + GigabyteText(freeBytes) + " GB frei";
+}
+
+void DrawChooserLine() {
+  if (!run || DrawIndex < 1 || DrawIndex > static_cast<int>(run->entryList.size())) return;
+  const std::string& line = run->entryList[DrawIndex - 1];
+  WriteAt(" ", 1, DrawRow, NormalColor, 1);
+  WriteAt(std::string_view(line).substr(1, 76), 2, DrawRow, DrawColor, 76);
+  if (DrawColor != BarColor) return;
+  WriteAt("", 1, kSpaceRow, kSpaceColor, 77);
+  WriteAt(HelpText(line[0]), 2, kHelpRow, kHelpColor, 0);
+  if (line[0] == kDriveLine && line.size() > kPathStart) {
+    const char letter = line[kPathStart];
+    if (letter >= 'A' && letter <= 'Z') {
+      const DriveInfo& d = DriveList[letter - 'A'];
+      if (d.Letter == static_cast<char16_t>(letter))
+        WriteAt(DriveSpaceText(d.TotalBytes, d.FreeBytes), 2, kSpaceRow, kSpaceColor, 76);
+    }
+  }
+  DrawScrollThumb(kTrackColumn, kListFirstRow, kListHeight, ItemCount, DrawIndex, ThumbRow);
+}
+
+void ChooseDirectory(std::string_view text) {
+  ChooserRun state;
+  std::string pattern(text);
+  if (pattern.size() < 3 || pattern[2] != '\\') pattern.insert(std::min<size_t>(2, pattern.size()), 1, '\\');
+  const SplitPath parts = SplitFileName(pattern);
+  state.currentFolder = parts.folder;
+  if (state.currentFolder.empty() || state.currentFolder.back() != '\\') state.currentFolder += '\\';
+  state.filePattern = parts.name + parts.extension;
+  state.currentDrive = UpperLetter(pattern[0]);
+
+  if (!ReadChooserStates(ChooserStatePath, state.chosenList)) return;
+
+  ChooserRun* const outer = run;
+  run = &state;
+  const uint8_t savedNormal = NormalColor;
+  const int boxes = OpenBoxCount();
+  // Also when input ends inside the chooser: its box closes and the colour comes back.
+  struct Restore {
+    ChooserRun* outer;
+    uint8_t normal;
+    int boxes;
+    ~Restore() {
+      while (OpenBoxCount() > boxes) CloseBox();
+      NormalColor = normal;
+      run = outer;
+    }
+  } restore{outer, savedNormal, boxes};
+
+  OpenChooserScreen();
+  while (!state.leaveChooser) {
+    ClearListArea();
+    state.entryList.clear();
+    AddParentLine();
+    AddFolderLines();
+    AddDriveLines();
+    SortEntryList();
+    WriteAt(ShortenText(state.currentFolder + state.filePattern, 75), 2, 1, kPathColor, 75);
+    BrowseFolder();
+    if (state.currentFolder.size() < 3 || state.currentFolder[2] != '\\')
+      state.currentFolder.insert(std::min<size_t>(2, state.currentFolder.size()), 1, '\\');
+  }
+  SaveChosenList(ChooserStatePath);
+}
