@@ -37,6 +37,8 @@ void SetConsoleTitleText(std::string_view text);
 bool SetConsoleCodePage(unsigned codePage);
 // Writes code-page-850 codes at the cursor in the current attribute.
 void WriteConsoleBytes(std::string_view cp850);
+// The glyph the console shows for a code-page-850 code.
+char16_t Cp850Glyph(uint8_t code);
 // The model as the presenter sees it (tests read it too).
 const plat::ScreenImage& Screen();
 // Shows the model now (before a key wait and before long silent work).
@@ -71,6 +73,11 @@ struct ScreenState {
   uint8_t attribute = 0;
 };
 constexpr int BigCursorSize = 99;
+// Refreshed by ShowKeyStates; Caps Lock and Num Lock as the last key event reported them.
+struct KeyStateFlags {
+  bool capsLock = false, numLock = false, shift = false, ctrl = false, leftAlt = false;
+};
+extern KeyStateFlags KeyStates;
 extern uint8_t CaptureHotKey;
 extern std::function<void()> CaptureHook;  // set by the screen capture
 uint8_t ReadKey();
