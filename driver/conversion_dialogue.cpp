@@ -1,0 +1,220 @@
+// conversion_dialogue.cpp - the program's one interactive screen: targets from the
+// settings, the start path edited or chosen, one conversion per pass with live
+// counters, and the result on screen and in the protocol.
+#include <string>
+#include <vector>
+
+#include "chooser/folder_chooser.h"
+#include "chooser/path_helpers.h"
+#include "console/console.h"
+#include "conversion/conversion.h"
+#include "driver/driver.h"
+#include "platform/platform.h"
+#include "settings/settings.h"
+#include "settings/short_text.h"
+
+namespace {
+
+constexpr uint8_t kLabelColor = 20;
+constexpr uint8_t kFieldColor = 4;
+constexpr int kFieldWidth = 79;
+constexpr int kPathRow = 8;
+constexpr int kNotFoundRow = 9;
+
+struct Dialogue {
+  std::string startPath;
+  std::string savedStartPath;
+  std::string chooserBaseFolder;
+  bool escaped = false;
+  bool found = false;
+};
+
+void Log(std::string_view line) {
+  if (ProtocolFile) ProtocolFile->WriteLine(line);
+}
+
+std::string FolderPart(std::string_view path) {
+  const size_t slash = path.rfind('\\');
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+// A path typed in the host's own form ("/mnt/filme") means the same folder in drive form.
+std::string FromHostForm(std::string_view typed) {
+  std::string mapped = plat::ProgramPathFromHost(typed);
+  if (mapped.empty()) return std::string(typed);
+  if (!typed.empty() && typed.back() == '/' && mapped.back() != '\\') mapped += '\\';
+  return mapped;
+}
+
+std::string TypedPathToFolder(std::string_view typed) {
+  return NormalizeSearchPath(UpperShort(FromHostForm(typed)));
+}
+
+bool ShowTargets() {
+  const std::string& db = Settings.Zieldb;
+  const std::string& table = Settings.Table;
+  if (db.empty())
+    WriteAt("Zieldb fehlt!", 1, 3, AlertColor, 0);
+  else
+    WriteAt("Zieldb: " + db + " im StartPfad", 1, 3, 0, 0);
+  if (table.empty())
+    WriteAt("Table fehlt!", 1, 4, AlertColor, 0);
+  else
+    WriteAt("Table in " + db + ":  " + table, 1, 4, 0, 0);
+  if (!db.empty() && !table.empty()) return true;
+  WriteAt("               Zieldb und Table m\xFCssen in der INI", 2, 7, AlertColor, 78);
+  WriteAt("  " + SettingsPath + "  ", 2, 8, AlertColor, 78);
+  WriteAt("                           gesetzt sein!", 2, 9, AlertColor, 78);
+  return false;
+}
+
+// DIR.$$$ must exist before the chooser is first offered.
+void EnsureChooserStateFile() {
+  if (plat::File* f = plat::OpenFile(ChooserStatePath, plat::OpenMode::Read)) {
+    plat::CloseFile(f);
+    return;
+  }
+  std::string reason;
+  plat::File* f = plat::OpenFile(ChooserStatePath, plat::OpenMode::Create, &reason);
+  if (!f) throw IoError(ChooserStatePath, reason);
+  plat::CloseFile(f);
+}
+
+void RunChooser(Dialogue& d) {
+  const std::string before = FromHostForm(d.startPath.substr(0, d.startPath.find('*')));
+  const std::string folder = FolderPart(before);
+  const std::string pattern = (folder.empty() ? d.chooserBaseFolder : folder) + "*";
+  ChooseDirectory(pattern);
+  std::vector<std::string> picks;
+  d.startPath = ReadChooserStates(ChooserStatePath, picks) && !picks.empty() ? picks.front() : pattern;
+  d.startPath = NormalizeSearchPath(UpperShort(d.startPath));
+  d.startPath = EditLineAt(d.startPath, 1, kPathRow, kFieldColor, kFieldWidth);
+}
+
+void EditUntilFound(Dialogue& d) {
+  do {
+    d.startPath = EditLineAt(d.startPath, 1, kPathRow, kFieldColor, kFieldWidth);
+    if (d.startPath.find('*') != std::string::npos) RunChooser(d);
+    WriteAt("", 1, kNotFoundRow, 0, kFieldWidth);
+    d.escaped = LastEditKey == 27;
+    if (d.escaped) break;
+    d.startPath = TypedPathToFolder(d.startPath);
+    d.found = CheckStartPath(d.startPath);
+    WriteAt(d.startPath, 1, kPathRow, kFieldColor, kFieldWidth);
+    WriteAt(d.found ? "" : "Pfad nicht gefunden", 1, kNotFoundRow, 0, kFieldWidth);
+  } while (!d.found);
+}
+
+void BlankRow(int row) {
+  GotoXY(1, row);
+  ClrEol();
+}
+
+void LogCounters() {
+  Log("");
+  Log(IntToShort(ScanCounters.FolderCount) + " Verzeichnisse");
+  Log(IntToShort(ScanCounters.XmlFileCount) + " XML-Dateien");
+  Log(IntToShort(ScanCounters.EmptyXmlCount) + " leere XML");
+  Log(IntToShort(ScanCounters.EmptyFolderCount) + " leere Dir");
+  Log("");
+}
+
+void Convert(Dialogue& d) {
+  ClearStatusLine();
+  if (d.startPath != d.savedStartPath)
+    WriteSettingValue(SettingsPath, "Programm", "Quelle", QuoteValue(d.startPath));
+  d.savedStartPath = d.startPath;
+  ScanCounters = {};
+  for (int row : {9, 16, 17}) BlankRow(row);
+  static const char* const kLabels[] = {"Verzeichnisse:", "XML-Dateien:  ", "Leere XML:    ",
+                                        "Leere Dir:    "};
+  for (int i = 0; i < 4; ++i) {
+    WriteAt(kLabels[i], 1, 11 + i, kLabelColor, 0);
+    ClrEol();
+  }
+  for (int row = 11; row <= 14; ++row) WriteNumberAt(0, 16, row, 0, 4);
+  Log("");
+  Log(TodayText() + " " + NowText());
+  Log("");
+  StatementFilePath = ProgramFolder + "STMT.TXT";
+  SetColorCode(0);
+  for (int row = 16; row <= 23; ++row) BlankRow(row);
+  SetColorCode(AlertColor);
+  StatementList.clear();
+
+  const bool failed = BuildStatementList(d.startPath);
+  LogCounters();
+  if (failed) {
+    RunOutcome.lastConversionFailed = true;
+    return;
+  }
+  const std::string database = d.startPath + Settings.Zieldb;
+  WriteAt("Schreibe " + database, 1, 16, 0, kFieldWidth);
+  PresentNow();  // the load writes nothing to the screen for a while
+  const LoadResult result = LoadDatabase(d.startPath, Settings.Zieldb, Settings.Table);
+  WriteAt("Schreibe " + database, 1, 16, kLabelColor, kFieldWidth);
+  if (result.ErrorText.empty()) {
+    WriteAt("Fehlerfrei :)", 1, 17, kLabelColor, kFieldWidth);
+    Log("");
+    Log(database + " fehlerfrei erzeugt");
+    RunOutcome.anyConversionSucceeded = true;
+    RunOutcome.lastConversionFailed = false;
+  } else {
+    const std::string line = IntToShort(result.LineNumber);
+    WriteAt("Fehler in ZlNr: " + line, 1, 17, 0, kFieldWidth);
+    WriteAt(result.ErrorText, 1, 18, 0, kFieldWidth);
+    WriteAt("SQL-Statements in " + StatementFilePath, 1, 19, 0, 0);
+    Log("");
+    Log("Fehler beim Erzeugen von " + database);
+    Log("Fehler: " + result.ErrorText + ", ZlNr " + line);
+    Log("Fehler-Zeile: " + CurrentStatement);
+    Log("SQL-Statements in " + StatementFilePath);
+    RunOutcome.lastConversionFailed = true;
+  }
+  WriteAt("Leere XML/Dir in " + ProtocolPath, 1, 22, kLabelColor, 0);
+  WriteAt(Settings.OverwriteProtocol ? "(Neu angelegt)" : "(Angeh\xE4" "ngt an vorhandenes Protokoll)",
+          1, 23, kLabelColor, 0);
+}
+
+}  // namespace
+
+void ConversionDialogue() {
+  if (!ShowTargets()) return;
+  EnsureChooserStateFile();
+  // Runs also when input ends or a run file fails inside the dialogue.
+  struct Closing {
+    ~Closing() {
+      plat::DeleteFile(ChooserStatePath);  // gone or not, nothing more to do
+      StatementList.clear();
+      StatementList.shrink_to_fit();
+    }
+  } closing;
+
+  Dialogue d;
+  d.startPath = d.savedStartPath = Settings.Quelle;
+  d.chooserBaseFolder = Settings.Quelle.empty() ? StartFolder : FolderPart(Settings.Quelle);
+  StatementList.clear();
+
+  for (;;) {
+    WriteAt("<ESC> Ende", 2, 25, AlertColor, 0);
+    EditExitKeys.reset();
+    EditExitKeys.set(13);
+    EditExitKeys.set(27);
+    LastEditKey = 0;
+    WriteAt("Such-StartPfad (Quelle) (* f\xFC" "r Wahl):", 1, 7, kLabelColor, 0);
+    d.found = CheckStartPath(d.startPath);
+    if (d.found && Settings.AutoStart) {
+      WriteAt(d.startPath, 1, kPathRow, kFieldColor, kFieldWidth);
+      d.escaped = false;
+    } else {
+      EditUntilFound(d);
+    }
+    if (!d.escaped) Convert(d);
+    ClearStatusLine();
+    if (Settings.AutoStart) {
+      WriteAt("Automatisch konvertiert", 2, 25, AlertColor, 0);
+      return;
+    }
+    if (d.escaped) return;
+  }
+}
