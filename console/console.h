@@ -106,5 +106,8 @@ extern uint8_t LastEditKey;
 std::string EditLineAt(std::string_view text, int column, int row, uint8_t color, int width);
 
 // ---- screen capture
+// Module start (with the other text-interface start-up): hooks CaptureScreen into
+// ReadKeyFrom. A call, not a static initialiser: CaptureHook has dynamic initialisation.
+void InitScreenCapture();
 void CaptureScreen();
 std::string ReadScreenLine(int firstColumn, int lastColumn, int row);

@@ -1,0 +1,136 @@
+// screen_capture.cpp - Shift+F10 at any key wait: the whole screen as a numbered text
+// file "M<number>.TXT" in the current folder, and the number counted on in the settings.
+#include <algorithm>
+#include <string>
+
+#include "chooser/path_helpers.h"
+#include "console/console.h"
+#include "platform/text_file.h"
+#include "settings/settings.h"
+#include "settings/short_text.h"
+
+namespace {
+
+constexpr uint8_t kHotKeyOff = 255;
+constexpr uint8_t kEsc = 27;
+constexpr int kNumberColumn = 24;
+constexpr int kNumberWidth = 7;
+constexpr size_t kNumberMax = 8;
+constexpr uint8_t kNumberColor = 4;
+
+const char kPrompt[] =
+    " Bildschirm in Datei \"M       .TXT\"                         <ESC> Abbruch";
+const char kOverwriteQuestion[] = "\xFC" "berschreiben";
+constexpr int kQuestionRight = 57;
+
+char CaptureByte(char16_t ch) {
+  if (ch <= 0xFF) return static_cast<char>(ch);
+  switch (ch) {
+    case u'\u2500': return '-';
+    case u'\u2502': return '|';
+    case u'\u250C': case u'\u2510': case u'\u2514': case u'\u2518': case u'\u251C':
+    case u'\u2524': case u'\u252C': case u'\u2534': case u'\u253C':
+      return '+';
+    case u'\u25BA': return '<';  // the sign pointing the other way
+    case u'\u25C4': return '>';
+    default: return ' ';
+  }
+}
+
+// The capture edits through the same editor that it may have interrupted, and its own
+// key waits must not start a second capture.
+struct EditorGlobalsGuard {
+  bool replace = ReplaceOnFirstKey;
+  KeySet exitKeys = EditExitKeys;
+  uint8_t hotKey = CaptureHotKey;
+  ~EditorGlobalsGuard() {
+    CaptureHotKey = hotKey;
+    ReplaceOnFirstKey = replace;
+    EditExitKeys = exitKeys;
+    LastEditKey = 0;
+  }
+};
+
+// Asks on the bottom line for the number; false after Esc.
+bool AskCaptureNumber(std::string& number) {
+  OpenBox(1, 25, 80, 25, "", "", AlertColor, false, false, 0);
+  WriteAt(kPrompt, 1, 1, AlertColor, 0);
+  std::string text = IntToShort(Settings.PrintScreenNr);
+  ReplaceOnFirstKey = true;
+  bool yes = false;
+  while (!yes) {
+    text = EditLineAt(text, kNumberColumn, 1, kNumberColor, kNumberWidth).substr(0, kNumberMax);
+    if (LastEditKey == kEsc) break;
+    text = UpperShort(RemoveBlanks(text)).substr(0, kNumberMax);
+    WriteAt(text, kNumberColumn, 1, AlertColor, kNumberWidth);
+    number = text;
+    yes = !PathExists("M" + number + ".TXT") ||
+          AskYesNo(kOverwriteQuestion, kQuestionRight, 25, AlertColor);
+    ReplaceOnFirstKey = false;
+  }
+  CloseBox();
+  return yes;
+}
+
+void WriteCaptureFile(const std::string& path) {
+  TextFile file;
+  file.Open(path, TextFile::Mode::Create);
+  for (int row = 1; row <= plat::kScreenRows; ++row)
+    file.WriteLine(ReadScreenLine(1, plat::kScreenColumns, row));
+  file.Close();
+}
+
+void ReportFailure(const IoError& e) {
+  // The capture is a side trip: the interrupted input goes on, the user is told why
+  // nothing (or no new counter) was saved.
+  std::string name = e.path.substr(e.path.find_last_of("\\/:") + 1);
+  std::string message = "Nicht geschrieben: " + name.substr(0, 40);
+  const int left = std::max(1, (plat::kScreenColumns - std::max<int>(20, message.size()) - 4) / 2);
+  ShowMessageBox(left, 10, message);
+}
+
+}  // namespace
+
+void InitScreenCapture() { CaptureHook = CaptureScreen; }
+
+void CaptureScreen() {
+  EditorGlobalsGuard guard;
+  EditExitKeys.reset();
+  EditExitKeys.set(kEsc);
+  CaptureHotKey = kHotKeyOff;
+  ScreenState state;
+  SaveScreenState(state);
+  std::string number;
+  const bool confirmed = AskCaptureNumber(number);
+  RestoreScreenState(state);
+  if (!confirmed) return;
+
+  int32_t value = 0;
+  if (ParseWholeNumber(number, value)) {
+    Settings.PrintScreenNr = static_cast<uint16_t>(static_cast<uint32_t>(value) + 1u);
+    try {
+      WriteSettingValue(SettingsPath, "Programm", "PrintScreenNr",
+                        IntToShort(Settings.PrintScreenNr));
+    } catch (const IoError& e) {
+      // A lost counter must not cost the capture itself.
+      ReportFailure(e);
+    }
+  }
+  try {
+    WriteCaptureFile("M" + number + ".TXT");
+  } catch (const IoError& e) {
+    ReportFailure(e);
+  }
+}
+
+std::string ReadScreenLine(int firstColumn, int lastColumn, int row) {
+  if (firstColumn > lastColumn || firstColumn > plat::kScreenColumns ||
+      row > plat::kScreenRows || row < 1)
+    return "";
+  firstColumn = std::max(firstColumn, 1);
+  lastColumn = std::min(lastColumn, plat::kScreenColumns);
+  std::string line;
+  for (int column = firstColumn; column <= lastColumn; ++column)
+    line += CaptureByte(ScreenCharAt(column, row));
+  return line;
+}
