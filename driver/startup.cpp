@@ -53,6 +53,7 @@ int RunExitCode() {
 bool ModuleStartup() {
   ConsoleInit();  // screen 80x25, code page 850, processed input off
   InitPathHelpers();
+  InitScreenCapture();
   if (!plat::AcquireInstanceLock(InstanceLockName)) {
     ShowMessageBox(5, 10, "Abruch wg. Mehrfachaufruf / Termination by reason of multiple call");
     return false;
