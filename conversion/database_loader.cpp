@@ -1,0 +1,187 @@
+// The database loader: runs one conversion into the player's SQLite file in a single
+// transaction and names the first failing statement by its line in STMT.TXT.
+#include <sqlite3.h>
+
+#include <cfenv>
+#include <cstdio>
+
+#include "conversion/conversion.h"
+#include "platform/codepage.h"
+#include "platform/platform.h"
+
+std::string CurrentStatement;
+
+namespace {
+
+struct SqlError {
+  int code;
+  std::string message;
+};
+
+bool Passes(int rc) {
+  int low = rc & 0xFF;
+  return low == SQLITE_OK || low == SQLITE_ROW || low == SQLITE_DONE;
+}
+
+SqlError MakeError(sqlite3* db, int rc) {
+  char text[32];
+  std::snprintf(text, sizeof text, "SQLite Error %d", rc);
+  std::string message = text;
+  if (db != nullptr) message += " - " + Utf8ToCp1252Lossy(sqlite3_errmsg(db));
+  return {rc, message};
+}
+
+void Check(sqlite3* db, int rc) {
+  if (!Passes(rc)) throw MakeError(db, rc);
+}
+
+// Runs every statement contained in the UTF-8 text.
+void ExecuteSqlText(sqlite3* db, const std::string& text) {
+  if (db == nullptr) return;
+  const char* rest = text.c_str();
+  size_t remaining = text.size();
+  while (remaining != 0) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    Check(db, sqlite3_prepare_v2(db, rest, static_cast<int>(remaining + 1), &stmt, &tail));
+    if (stmt != nullptr) {
+      int rc;
+      do rc = sqlite3_step(stmt);
+      while (rc == SQLITE_ROW);
+      int fin = sqlite3_finalize(stmt);
+      if ((rc == SQLITE_OK || rc == SQLITE_DONE) && fin != SQLITE_OK) rc = fin;
+      Check(db, rc);
+    }
+    if (tail == nullptr || tail == rest) break;
+    remaining -= static_cast<size_t>(tail - rest);
+    rest = tail;
+  }
+}
+
+// Runs one statement of the table; number is its line in STMT.TXT.
+void RunLine(sqlite3* db, int32_t& lineNumber, int32_t number, const std::string& statement) {
+  lineNumber = number;
+  CurrentStatement = statement;
+  ExecuteSqlText(db, cp::Cp1252ToUtf8(statement));
+}
+
+// The INSERT line of one row as the protocol shows it (Windows-1252).
+std::string InsertText(std::string_view table, const MovieRow& row) {
+  std::string text = "INSERT into " + std::string(table) + " Values (";
+  for (size_t i = 0; i < row.values.size(); ++i) {
+    if (i != 0) text += ',';
+    text += '\'' + EscapeSqlText(Utf8ToCp1252Lossy(row.values[i])) + '\'';
+  }
+  return text + ");";
+}
+
+// Binds each row's values to one prepared INSERT, so no file content can change
+// what the statement does.
+void InsertRows(sqlite3* db, int32_t& lineNumber, std::string_view table) {
+  if (StatementList.empty()) return;
+  std::string sql = cp::Cp1252ToUtf8("INSERT into " + std::string(table) +
+                                     " Values (?,?,?,?,?,?);");
+  sqlite3_stmt* stmt = nullptr;
+  lineNumber = 4;
+  CurrentStatement = InsertText(table, StatementList.front());
+  Check(db, sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size() + 1), &stmt,
+                               nullptr));
+  if (stmt == nullptr) return;
+  try {
+    if (sqlite3_bind_parameter_count(stmt) != 6) {
+      // The table name brought placeholders of its own: run nothing half-bound.
+      throw SqlError{SQLITE_RANGE, "SQLite Error 25 - column index out of range"};
+    }
+    for (size_t k = 0; k < StatementList.size(); ++k) {
+      lineNumber = static_cast<int32_t>(4 + k);
+      const MovieRow& row = StatementList[k];
+      for (int c = 0; c < 6; ++c)
+        sqlite3_bind_text(stmt, c + 1, row.values[c].data(),
+                          static_cast<int>(row.values[c].size()), SQLITE_STATIC);
+      int rc = sqlite3_step(stmt);
+      if (!Passes(rc)) {
+        CurrentStatement = InsertText(table, row);
+        SqlError error = MakeError(db, rc);
+        throw error;
+      }
+      sqlite3_reset(stmt);
+    }
+    CurrentStatement = InsertText(table, StatementList.back());
+  } catch (...) {
+    sqlite3_finalize(stmt);
+    throw;
+  }
+  Check(db, sqlite3_finalize(stmt));
+}
+
+void WriteProtocol(int32_t lineNumber, const std::string& errorText) {
+  if (ProtocolFile != nullptr)
+    ProtocolFile->WriteLine("ZlNr=" + std::to_string(lineNumber) + " Fehler: " + errorText);
+}
+
+}  // namespace
+
+LoadResult LoadDatabase(std::string_view startPath, std::string_view databaseName,
+                        std::string_view table) {
+  LoadResult result;
+  CurrentStatement.clear();
+  // The engine expects masked floating-point exceptions.
+  std::fenv_t savedEnvironment;
+  std::feholdexcept(&savedEnvironment);
+
+  std::string path = std::string(startPath) + std::string(databaseName);
+  std::string tableText(table);
+  sqlite3_initialize();
+  sqlite3* db = nullptr;
+  bool failed = false;
+  SqlError error{0, {}};
+  try {
+    std::string hostPath = plat::HostPathUtf8(path);
+    if (hostPath.empty()) {
+      // Without a host path sqlite3_open would quietly make a temporary database.
+      throw SqlError{SQLITE_CANTOPEN,
+                     "SQLite Error 14 - " + std::string(sqlite3_errstr(SQLITE_CANTOPEN))};
+    }
+    int rc = sqlite3_open(hostPath.c_str(), &db);
+    Check(db, rc);
+    // The drop runs inside the transaction: after any failure the previous
+    // catalogue is still there. The line numbers stay those of STMT.TXT.
+    bool begun = false;
+    try {
+      RunLine(db, result.LineNumber, 2, "BEGIN TRANSACTION RESTOREPOINT;");
+      begun = true;
+      RunLine(db, result.LineNumber, 1, "DROP TABLE IF EXISTS " + tableText + ";");
+      RunLine(db, result.LineNumber, 3,
+              "CREATE TABLE IF NOT EXISTS " + tableText +
+                  " (HashCode TEXT, Genre TEXT, Year TEXT, Rating TEXT, Folder TEXT, "
+                  "Timestamp TEXT);");
+      InsertRows(db, result.LineNumber, tableText);
+      RunLine(db, result.LineNumber, static_cast<int32_t>(StatementList.size() + 4),
+              "COMMIT TRANSACTION;");
+    } catch (const SqlError&) {
+      // Leave the file exactly as it was (the close would roll back as well, but
+      // only if nothing holds the transaction open).
+      if (begun && sqlite3_get_autocommit(db) == 0)
+        sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+      throw;
+    }
+    sqlite3* closing = db;
+    db = nullptr;
+    int closeRc = sqlite3_close(closing);
+    if (!Passes(closeRc)) throw SqlError{closeRc, MakeError(closing, closeRc).message};
+  } catch (const SqlError& e) {
+    failed = true;
+    error = e;
+  } catch (const std::exception& e) {
+    failed = true;
+    error = {SQLITE_ERROR, std::string("SQLite Error 1 - ") + e.what()};
+  }
+  if (db != nullptr) sqlite3_close(db);
+  sqlite3_shutdown();
+  std::fesetenv(&savedEnvironment);
+  if (failed) {
+    result.ErrorText = error.message;
+    WriteProtocol(result.LineNumber, result.ErrorText);
+  }
+  return result;
+}

@@ -1,0 +1,351 @@
+// One movie XML file -> one catalogue row: the extraction rules (plain substring
+// searches, no XML parser), the folder, hash code and time stamp, and the two forms
+// of the row: the INSERT line of STMT.TXT and the UTF-8 values for the database.
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "conversion/conversion.h"
+#include "platform/codepage.h"
+#include "platform/platform.h"
+#include "settings/settings.h"
+#include "settings/short_text.h"
+#include "console/console.h"
+
+namespace {
+
+// Position (1-based) of the first occurrence; 0 when absent.
+size_t Pos(std::string_view needle, std::string_view text) {
+  size_t p = text.find(needle);
+  return p == std::string_view::npos ? 0 : p + 1;
+}
+
+// Up to count characters from the 1-based index (an index below 1 counts as 1).
+std::string_view Copy(std::string_view text, long index, long count) {
+  if (index < 1) index = 1;
+  if (count <= 0 || static_cast<size_t>(index) > text.size()) return {};
+  return text.substr(static_cast<size_t>(index - 1), static_cast<size_t>(count));
+}
+
+std::string Trimmed(std::string_view text) { return TrimLeftText(TrimRightText(text)); }
+
+long L(size_t v) { return static_cast<long>(v); }
+
+std::string GenreFromBlock(std::string_view text) {
+  std::string genre;
+  size_t b = Pos("<genres", text), c = Pos("</genres>", text);
+  if (b >= 1 && c >= 1) {
+    std::string block = Trimmed(Copy(text, L(b) + 7, L(c) - L(b) - 7));
+    size_t first = Pos("<genre", block);
+    block = first == 0 ? std::string() : std::string(Copy(block, L(first), 2000));
+    while (Pos("<genre", block) != 0 && Pos("</genre>", block) != 0) {
+      size_t s = Pos("<genre", block), e = Pos("</genre>", block);
+      std::string_view element = Copy(block, L(s), L(e) - L(s));
+      if (!element.empty()) {
+        size_t close = Pos(">", element);
+        if (close != 0) element = Copy(element, L(close) + 1, 4000);
+        if (!genre.empty()) genre += '/';
+        genre += Trimmed(element);
+      }
+      if (e + 8 < block.size())
+        block = TrimLeftText(Copy(block, L(e) + 8, 4000));
+      else
+        block.clear();
+    }
+    return genre;
+  }
+  size_t open = Pos("<genre>", text), close = Pos("</genre>", text);
+  if (open != 0 && close != 0) {
+    std::string block = Trimmed(Copy(text, L(open) + 7, L(close) - L(open) - 7));
+    while (Pos("<name>", block) != 0) {
+      size_t g = Pos("<name>", block), h = Pos("</name>", block);
+      std::string_view name = Copy(block, L(g) + 6, L(h) - L(g) - 6);
+      if (!name.empty()) {
+        if (!genre.empty()) genre += '/';
+        genre += Trimmed(name);
+      }
+      if (h + 7 < block.size())
+        block = std::string(Copy(block, L(h) + 7, 400));
+      else
+        block.clear();
+    }
+  }
+  return genre;
+}
+
+// The text between the first opening and the first closing tag ("" when either
+// is missing or the closing one comes first).
+std::string_view Between(std::string_view text, std::string_view open, std::string_view close) {
+  size_t a = Pos(open, text), z = Pos(close, text);
+  if (a == 0 || z == 0) return {};
+  return Copy(text, L(a + open.size()), L(z) - L(a + open.size()));
+}
+
+std::string YearFromText(std::string_view text) {
+  if (Pos("<year>", text) != 0 && Pos("</year>", text) != 0)
+    return Trimmed(Between(text, "<year>", "</year>"));
+  size_t a = Pos("<year ", text), z = Pos("</year>", text);
+  if (a != 0 && z != 0) {
+    std::string d = Trimmed(Copy(text, L(a), L(z) - L(a)));
+    return std::string(Copy(d, L(Pos(">", d)) + 1, 200));
+  }
+  return {};
+}
+
+// A decimal number: sign, digits, fraction after a period, exponent; nothing else.
+bool ParseDecimal(std::string_view s, double& value) {
+  size_t i = 0, digits = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t expDigits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++expDigits;
+    if (expDigits == 0) return false;
+  }
+  if (i != s.size()) return false;
+  std::string copy(s);
+  errno = 0;
+  value = std::strtod(copy.c_str(), nullptr);
+  return errno != ERANGE && std::isfinite(value);
+}
+
+bool IsSequenceAt(std::string_view s, size_t i, size_t& len) {
+  auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char lead = b(i);
+  if ((lead & 0xF8) == 0xF0) len = 4;
+  else if ((lead & 0xF0) == 0xE0) len = 3;
+  else if ((lead & 0xE0) == 0xC0) len = 2;
+  else return false;
+  if (i + len > s.size()) return false;
+  for (size_t k = 1; k < len; ++k)
+    if ((b(i + k) & 0xC0) != 0x80) return false;
+  return true;
+}
+
+std::string Blank(std::string v) { return v.empty() ? std::string(" ") : v; }
+
+void Protocol(std::string_view line) {
+  if (ProtocolFile != nullptr) ProtocolFile->WriteLine(line);
+}
+
+}  // namespace
+
+bool IsEmptyXml(std::string_view xmlText) {
+  return xmlText.size() < 100 || (Pos("<genre", xmlText) == 0 &&
+                                  Pos("<rating", xmlText) == 0 && Pos("<year", xmlText) == 0);
+}
+
+std::string RatingFromText(std::string_view raw) {
+  double v;
+  if (raw.empty() || !ParseDecimal(raw, v)) return " ";
+  if (v > 10) v /= 10;
+  return v >= 9 ? "5" : v >= 7 ? "4" : v >= 5 ? "3" : v >= 3 ? "2" : "1";
+}
+
+XmlValues ExtractXmlValues(std::string_view xmlText) {
+  XmlValues out;
+  out.Genre = GenreFromBlock(xmlText);
+  out.Rating = RatingFromText(Trimmed(Between(xmlText, "<rating>", "</rating>")));
+  out.Year = YearFromText(xmlText);
+  return out;
+}
+
+std::string EscapeSqlText(std::string_view text) {
+  if (text.empty()) return " ";
+  std::string out;
+  out.reserve(text.size() + 4);
+  for (char c : text) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out;
+}
+
+std::string ToForwardSlashes(std::string_view text) {
+  if (text.empty()) return " ";
+  std::string out(text);
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
+}
+
+bool IsPlain8BitText(std::string_view text) {
+  bool stray = false;
+  for (size_t i = 0; i < text.size();) {
+    size_t len;
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+    } else if (IsSequenceAt(text, i, len)) {
+      return false;
+    } else {
+      stray = true;
+      ++i;
+    }
+  }
+  return stray;
+}
+
+std::string Utf8To8Bit(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    size_t len;
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+    } else if (IsSequenceAt(text, i, len)) {
+      if (len == 2)
+        out += static_cast<char>((c * 64 + (static_cast<unsigned char>(text[i + 1]) - 128)) & 0xFF);
+      i += len;
+    } else {
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string Utf8Bytes(std::string_view text) { return cp::Cp1252ToUtf8(text); }
+
+int64_t FileTimeToUnixSeconds(int64_t fileTime) {
+  return (fileTime - 116444736000000000LL) / 10000000LL;
+}
+
+std::string RealFolderUtf8(std::string_view programForm) {
+  std::string out, ignored;
+  size_t start = 0;
+  while (start <= programForm.size()) {
+    size_t slash = programForm.find_first_of("/\\", start);
+    if (slash == std::string_view::npos) slash = programForm.size();
+    std::string_view part = programForm.substr(start, slash - start);
+    // The platform names a folder by its UTF-8 bytes only when the name has no
+    // Windows-1252 form; every other name is Windows-1252 text.
+    if (cp::MixedToUtf8(part) == part && !cp::Utf8ToCp1252(part, ignored))
+      out += part;
+    else
+      out += cp::Cp1252ToUtf8(part);
+    if (slash < programForm.size()) out += programForm[slash];
+    start = slash + 1;
+  }
+  return out;
+}
+
+std::string Utf8ToCp1252Lossy(std::string_view utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    char32_t c;
+    size_t len = cp::DecodeUtf8(utf8, i, c);
+    if (len == 0) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    int b = cp::UnicodeToCp1252(c);
+    out += b < 0 ? '?' : static_cast<char>(b);
+    i += len;
+  }
+  return out;
+}
+
+void ExtractMovieRecord(std::string_view startPath, std::string_view xmlPath,
+                        int64_t knownWriteTime) {
+  // One read of the whole file; a file the scan listed but that is gone or cannot
+  // be opened yields no row.
+  std::string reason;
+  plat::File* file = plat::OpenFile(xmlPath, plat::OpenMode::Read, &reason);
+  if (file == nullptr) return;
+  std::string bytes;
+  int64_t size = plat::FileSize(file);
+  bool sizeKnown = size >= 0;
+  bytes.resize(sizeKnown ? static_cast<size_t>(size) : 65536);
+  size_t have = 0;
+  for (;;) {
+    if (have == bytes.size()) {
+      if (sizeKnown) break;
+      bytes.resize(bytes.size() * 2);
+    }
+    size_t got = 0;
+    if (!plat::ReadFile(file, bytes.data() + have, bytes.size() - have, got, &reason)) {
+      plat::CloseFile(file);
+      throw IoError(std::string(xmlPath), reason);
+    }
+    if (got == 0) break;
+    have += got;
+  }
+  plat::CloseFile(file);
+  bytes.resize(have);
+
+  // The text is the file's lines joined: every CR and LF byte removed.
+  std::string xml;
+  xml.reserve(bytes.size());
+  for (char c : bytes)
+    if (c != '\r' && c != '\n') xml += c;
+
+  if (IsEmptyXml(xml)) {
+    Protocol("\"Leere XML\":  " + std::string(xmlPath));
+    ++ScanCounters.EmptyXmlCount;
+    WriteNumberAt(ScanCounters.EmptyXmlCount, 16, 13, 0, 4);
+  }
+  XmlValues v = ExtractXmlValues(xml);
+
+  std::string_view folderPath = xmlPath.substr(0, xmlPath.rfind('\\') + 1);
+  std::string_view below = folderPath.size() > startPath.size()
+                               ? folderPath.substr(startPath.size())
+                               : std::string_view();
+  if (!below.empty() && below.back() == '\\') below.remove_suffix(1);
+  std::string cut(below.substr(0, 300));
+  if (!cut.empty() && cut.back() == '\\') cut.pop_back();
+  std::string relative = ToForwardSlashes(cut);
+  std::string realFolder = below.empty() ? std::string(" ") : RealFolderUtf8(ToForwardSlashes(below));
+  std::string utf8Form = IsPlain8BitText(relative) ? Utf8Bytes(relative) : relative;
+  std::string hash = utf8Form.empty() ? std::string(" ") : Md5Hex(utf8Form);
+  for (char& c : hash)
+    if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+  std::string folderValue = Settings.FolderAsUtf8 ? Utf8Bytes(relative) : relative;
+
+  int64_t writeTime = knownWriteTime;
+  if (writeTime == 0) {
+    plat::DirEntry entry;
+    if (plat::FindEntry(xmlPath, entry)) writeTime = entry.lastWriteTime;
+  }
+  std::string stamp = writeTime == 0
+                          ? std::string(" ")
+                          : IntToShort(static_cast<int32_t>(static_cast<uint32_t>(
+                                FileTimeToUnixSeconds(writeTime) & 0xFFFFFFFF)));
+
+  std::string line;
+  line.reserve(96 + v.Genre.size() + folderValue.size() + v.Year.size());
+  line += "INSERT into ";
+  line += Settings.Table;
+  line += " Values ('";
+  line += hash;
+  line += "','";
+  line += EscapeSqlText(v.Genre);
+  line += "','";
+  line += EscapeSqlText(v.Year);
+  line += "','";
+  line += v.Rating;
+  line += "','";
+  line += EscapeSqlText(folderValue);
+  line += "','";
+  line += stamp;
+  line += "');";
+  StatementFile.WriteLine(line);
+
+  // The database gets every value's real text; the loader binds them, so nothing in
+  // a file can change what the statement does.
+  MovieRow row;
+  row.values = {hash,
+                cp::MixedToUtf8(Blank(std::move(v.Genre))),
+                cp::MixedToUtf8(Blank(std::move(v.Year))),
+                cp::MixedToUtf8(v.Rating),
+                std::move(realFolder),
+                stamp};
+  StatementList.push_back(std::move(row));
+}
