@@ -1,0 +1,310 @@
+// files.cpp - folders, entries and files of platform.h on POSIX.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/posix/files_map.h"
+
+namespace plat {
+
+struct File {
+  int fd = -1;
+};
+
+namespace {
+
+using posix::ForgetResolvedFolders;
+using posix::ParseProgramPath;
+using posix::ProgramPath;
+using posix::ResolveFolder;
+using posix::ResolvePath;
+
+constexpr int64_t kUnixEpochAsFileTime = 116444736000000000LL;  // 1970-01-01 in 100 ns since 1601
+
+void SetReason(std::string* reason, int err) {
+  if (reason) *reason = std::strerror(err);
+}
+
+int64_t FileTimeOf(const struct timespec& t) {
+  return kUnixEpochAsFileTime + static_cast<int64_t>(t.tv_sec) * 10000000 + t.tv_nsec / 100;
+}
+
+bool IsGone(int err) { return err == ENOENT || err == ENOTDIR; }
+
+// Entry data of a name in an open folder; links are followed, a dangling one is a file.
+bool DescribeEntry(int dirFd, const char* hostName, std::string programName, DirEntry& out) {
+  struct stat st;
+  if (fstatat(dirFd, hostName, &st, 0) != 0) {
+    if (fstatat(dirFd, hostName, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    st.st_mode = S_IFREG;
+    st.st_size = 0;
+  }
+  out.name = std::move(programName);
+  out.attributes = 0;
+  if (S_ISDIR(st.st_mode)) out.attributes |= AttrDirectory;
+  else if (!S_ISREG(st.st_mode)) out.attributes |= AttrSystem;
+  if (out.name.size() > 1 && out.name[0] == '.' && out.name != "..")
+    out.attributes |= AttrHidden;
+  out.lastWriteTime = FileTimeOf(st.st_mtim);
+  out.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  return true;
+}
+
+bool ListHostFolder(const std::string& hostFolder, bool isRoot, std::string_view pattern,
+                    std::vector<DirEntry>& out) {
+  DIR* dir = opendir(hostFolder.empty() ? "/" : hostFolder.c_str());
+  if (!dir) return false;
+  if (pattern.empty() || pattern == "*.*") pattern = "*";  // Windows: "*.*" is everything
+  std::u32string folds[2];
+  int foldCount = posix::ProgramNameFolds(pattern, folds);
+  auto matches = [&](std::u32string_view name) {
+    for (int i = 0; i < foldCount; ++i)
+      if (posix::WildcardMatch(folds[i], name)) return true;
+    return false;
+  };
+
+  size_t first = out.size();
+  int fd = dirfd(dir);
+  while (dirent* e = readdir(dir)) {
+    std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    std::u32string chars = posix::HostNameChars(name);
+    if (!matches(posix::FoldChars(chars))) continue;
+    DirEntry entry;
+    if (DescribeEntry(fd, e->d_name, posix::ProgramName(name), entry))
+      out.push_back(std::move(entry));
+  }
+  std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+
+  // Windows lists "." and ".." first in every folder but a drive's root.
+  if (!isRoot) {
+    std::vector<DirEntry> dots;
+    for (const char* dot : {".", ".."}) {
+      DirEntry entry;
+      if (matches(std::u32string(dot, dot + std::strlen(dot))) &&
+          DescribeEntry(fd, dot, dot, entry))
+        dots.push_back(std::move(entry));
+    }
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(first), dots.begin(), dots.end());
+  }
+  closedir(dir);
+  return true;
+}
+
+}  // namespace
+
+bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
+  out.clear();
+  size_t cut = folderAndPattern.find_last_of("\\/");
+  std::string_view folder, pattern;
+  if (cut != std::string_view::npos) {
+    folder = folderAndPattern.substr(0, cut + 1);
+    pattern = folderAndPattern.substr(cut + 1);
+  } else if (folderAndPattern.size() >= 2 && folderAndPattern[1] == ':') {
+    folder = folderAndPattern.substr(0, 2);
+    pattern = folderAndPattern.substr(2);
+  } else {
+    pattern = folderAndPattern;
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ProgramPath p;
+    std::string host;
+    if (!ParseProgramPath(folder, p)) return false;
+    if (ResolveFolder(p, p.parts.size(), host) &&
+        ListHostFolder(host, p.parts.empty(), pattern, out))
+      return true;
+    // A cached folder may have been renamed or re-created since: look again once.
+    if (!IsGone(errno) || !ForgetResolvedFolders()) break;
+  }
+  return false;
+}
+
+bool FindEntry(std::string_view path, DirEntry& out) {
+  std::string host;
+  bool exists;
+  if (!ResolvePath(path, host, exists) || !exists) return false;
+  size_t slash = host.rfind('/');
+  if (slash == std::string::npos || slash + 1 >= host.size()) return false;  // a drive's root
+  int dirFd = open(slash == 0 ? "/" : host.substr(0, slash).c_str(),
+                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return false;
+  std::string name = host.substr(slash + 1);
+  bool ok = DescribeEntry(dirFd, name.c_str(), posix::ProgramName(name), out);
+  close(dirFd);
+  return ok;
+}
+
+bool GetFolderId(std::string_view folder, FolderId& out) {
+  std::string host;
+  bool exists;
+  struct stat st;
+  if (!ResolvePath(folder, host, exists) || !exists || stat(host.c_str(), &st) != 0 ||
+      !S_ISDIR(st.st_mode))
+    return false;
+  out.volume = static_cast<uint64_t>(st.st_dev);
+  out.index = static_cast<uint64_t>(st.st_ino);
+  return true;
+}
+
+std::string HostPathUtf8(std::string_view path) {
+  std::string host;
+  bool exists;
+  if (!ResolvePath(path, host, exists)) return {};
+  return host;
+}
+
+std::string ProgramPathFromHost(std::string_view hostPath) {
+  if (hostPath.empty() || hostPath[0] != '/') return {};
+  std::vector<std::string_view> parts;
+  for (size_t i = 1; i <= hostPath.size();) {
+    size_t end = std::min(hostPath.find('/', i), hostPath.size());
+    std::string_view part = hostPath.substr(i, end - i);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    i = end + 1;
+  }
+  // The mapped drive with the longest matching folder wins; on a tie the first letter.
+  const posix::Drive* best = nullptr;
+  size_t bestDepth = 0;
+  for (const posix::Drive& d : posix::Drives()) {
+    size_t depth = 0, i = 1;
+    bool match = true;
+    std::string_view folder = d.folder;
+    while (i <= folder.size()) {
+      size_t end = std::min(folder.find('/', i), folder.size());
+      if (depth >= parts.size() || parts[depth] != folder.substr(i, end - i)) {
+        match = false;
+        break;
+      }
+      ++depth;
+      i = end + 1;
+    }
+    if (match && (!best || depth > bestDepth)) {
+      best = &d;
+      bestDepth = depth;
+    }
+  }
+  if (!best) return {};
+  std::string out{best->letter, ':', '\\'};
+  for (size_t i = bestDepth; i < parts.size(); ++i) {
+    if (i > bestDepth) out += '\\';
+    out += posix::ProgramName(parts[i]);
+  }
+  if (parts.size() > bestDepth && hostPath.back() == '/') out += '\\';
+  return out;
+}
+
+File* OpenFile(std::string_view path, OpenMode mode, std::string* reason) {
+  std::string host;
+  bool exists;
+  if (!ResolvePath(path, host, exists)) {
+    SetReason(reason, ENOENT);
+    return nullptr;
+  }
+  if (!exists && mode != OpenMode::Create) {
+    SetReason(reason, ENOENT);
+    return nullptr;
+  }
+  // O_NONBLOCK so that a FIFO or device never blocks the open; only regular files are
+  // accepted, then the flag is cleared again.
+  int flags = O_CLOEXEC | O_NONBLOCK;
+  switch (mode) {
+    case OpenMode::Read: flags |= O_RDONLY; break;
+    case OpenMode::Create: flags |= O_WRONLY | O_CREAT; break;
+    case OpenMode::Append: flags |= O_WRONLY | O_APPEND; break;
+  }
+  int fd = open(host.c_str(), flags, 0666);
+  if (fd < 0) {
+    SetReason(reason, errno);
+    return nullptr;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    SetReason(reason, errno);
+    close(fd);
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    SetReason(reason, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    close(fd);
+    return nullptr;
+  }
+  // Truncate only now that the target is known to be a regular file.
+  if (mode == OpenMode::Create && ftruncate(fd, 0) != 0) {
+    SetReason(reason, errno);
+    close(fd);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (!exists) posix::ForgetCachedListing();
+  return new File{fd};
+}
+
+bool ReadFile(File* f, void* buf, size_t len, size_t& got, std::string* reason) {
+  got = 0;
+  if (!f) return false;
+  ssize_t n;
+  do n = read(f->fd, buf, len);
+  while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    SetReason(reason, errno);
+    return false;
+  }
+  got = static_cast<size_t>(n);
+  return true;
+}
+
+bool WriteFile(File* f, const void* data, size_t len, std::string* reason) {
+  if (!f) return false;
+  const char* p = static_cast<const char*>(data);
+  while (len > 0) {
+    ssize_t n = write(f->fd, p, len);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      SetReason(reason, n < 0 ? errno : EIO);
+      return false;
+    }
+    p += n;
+    len -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+int64_t FileSize(File* f) {
+  struct stat st;
+  if (!f || fstat(f->fd, &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool CloseFile(File* f, std::string* reason) {
+  if (!f) return false;
+  int rc = close(f->fd);
+  int err = errno;
+  delete f;
+  // After close() failed the descriptor is gone all the same; report, never retry.
+  if (rc != 0) SetReason(reason, err);
+  return rc == 0;
+}
+
+bool DeleteFile(std::string_view path) {
+  std::string host;
+  bool exists;
+  if (!ResolvePath(path, host, exists) || !exists) return false;
+  struct stat st;
+  // Like Windows: folders are not deleted this way.
+  if (lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  posix::ForgetCachedListing();
+  return unlink(host.c_str()) == 0;
+}
+
+}  // namespace plat

@@ -1,0 +1,299 @@
+// files_map.cpp - the drive map and the resolution of program paths to host paths,
+// with the caches that make a tree walk under an upper-cased start path cheap.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "platform/platform.h"
+#include "platform/posix/files_map.h"
+
+namespace plat::posix {
+namespace {
+
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using FolderCache = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
+
+struct MapState {
+  bool loaded = false;
+  std::string source;  // the VORLASQL_DRIVES value the map was built from
+  std::vector<Drive> drives;
+  // Program folder (bytes as written) -> host folder, for every folder resolved.
+  FolderCache exact;
+  // Upper-cased program folder -> host folder, for folders found without regard to case.
+  FolderCache folded;
+  // The last folder listed for a case-insensitive match, with its folded names.
+  std::string listedFolder;
+  std::vector<std::pair<std::u32string, std::string>> listedNames;
+};
+
+MapState& State() {
+  static MapState state;
+  return state;
+}
+
+std::string CleanHostFolder(std::string_view folder) {
+  std::string out;
+  for (size_t i = 0; i < folder.size(); ++i)
+    if (folder[i] != '/' || out.empty() || out.back() != '/') out += folder[i];
+  while (!out.empty() && out.back() == '/') out.pop_back();
+  return out;
+}
+
+void LoadDrives(MapState& s, const char* env) {
+  s.source = env ? env : "";
+  s.drives.assign(1, Drive{'C', ""});
+  std::string_view rest = s.source;
+  while (!rest.empty()) {
+    size_t end = rest.find(';');
+    std::string_view item = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    // "M=/mnt/movies": a letter, "=", an absolute folder; anything else is ignored.
+    if (item.size() < 3 || item[1] != '=' || item[2] != '/') continue;
+    char letter = static_cast<char>(item[0] & ~0x20);
+    if (letter < 'A' || letter > 'Z') continue;
+    Drive d{letter, CleanHostFolder(item.substr(2))};
+    auto it = std::find_if(s.drives.begin(), s.drives.end(),
+                           [&](const Drive& x) { return x.letter == letter; });
+    if (it != s.drives.end()) *it = d; else s.drives.push_back(d);
+  }
+  std::sort(s.drives.begin(), s.drives.end(),
+            [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
+  s.exact.clear();
+  s.folded.clear();
+  s.listedFolder.clear();
+  s.listedNames.clear();
+  s.loaded = true;
+}
+
+MapState& LoadedState() {
+  MapState& s = State();
+  const char* env = std::getenv("VORLASQL_DRIVES");
+  if (!s.loaded || s.source != (env ? env : "")) LoadDrives(s, env);
+  return s;
+}
+
+bool NameExists(const std::string& hostPath) {
+  struct stat st;
+  return lstat(hostPath.empty() ? "/" : hostPath.c_str(), &st) == 0;
+}
+
+std::string UpperKey(std::string_view programFolder) {
+  // The Windows-1252 reading upper-cased byte by byte: the key of the first reading tried.
+  std::string out(programFolder);
+  for (char& c : out) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7)) b -= 32;
+    else if (b == 0x9A || b == 0x9C || b == 0x9E) b -= 0x10;
+    else if (b == 0xFF) b = 0x9F;
+    c = static_cast<char>(b);
+  }
+  return out;
+}
+
+void ListFolded(MapState& s, const std::string& hostFolder) {
+  if (s.listedFolder == hostFolder && !s.listedNames.empty()) return;
+  s.listedFolder = hostFolder;
+  s.listedNames.clear();
+  DIR* dir = opendir(hostFolder.empty() ? "/" : hostFolder.c_str());
+  if (!dir) return;
+  while (dirent* e = readdir(dir)) {
+    std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    s.listedNames.emplace_back(FoldChars(HostNameChars(name)), std::string(name));
+  }
+  closedir(dir);
+}
+
+// Program folder text of drive + parts[0..count), the key of the exact cache.
+std::string FolderKey(const ProgramPath& path, size_t count) {
+  std::string key{path.drive, ':'};
+  for (size_t i = 0; i < count; ++i) {
+    key += '\\';
+    key += path.parts[i];
+  }
+  return key;
+}
+
+}  // namespace
+
+const std::vector<Drive>& Drives() { return LoadedState().drives; }
+
+const Drive* FindDrive(char letter) {
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+  for (const Drive& d : LoadedState().drives)
+    if (d.letter == letter) return &d;
+  return nullptr;
+}
+
+bool ParseProgramPath(std::string_view path, ProgramPath& out) {
+  out = ProgramPath{};
+  std::string_view rest = path;
+  if (path.size() >= 2 && path[1] == ':') {
+    out.drive = static_cast<char>(path[0] & ~0x20);
+    if (out.drive < 'A' || out.drive > 'Z') return false;
+    rest = path.substr(2);
+  }
+  bool rooted = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
+  if (!rooted) {
+    // "M1.TXT" and "D:M1.TXT": relative to the current folder when it is on that drive,
+    // else to the drive's root (there is one current folder, not one per drive).
+    std::string current = CurrentFolder();
+    if (current.size() >= 2 && (out.drive == 0 || out.drive == current[0])) {
+      if (!ParseProgramPath(current + '\\' + std::string(rest), out)) return false;
+      return true;
+    }
+    if (out.drive == 0) return false;
+  } else if (out.drive == 0) {
+    std::string current = CurrentFolder();
+    if (current.size() < 2) return false;
+    out.drive = current[0];
+  }
+  size_t i = 0;
+  while (i <= rest.size()) {
+    size_t end = rest.find_first_of("\\/", i);
+    if (end == std::string_view::npos) end = rest.size();
+    std::string_view part = rest.substr(i, end - i);
+    if (part == "..") {
+      if (!out.parts.empty()) out.parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      out.parts.emplace_back(part);
+    }
+    i = end + 1;
+  }
+  return true;
+}
+
+bool ResolveName(const std::string& hostFolder, std::string_view programName,
+                 std::string& hostName) {
+  std::string candidates[2];
+  int count = HostNameCandidates(programName, candidates);
+  for (int i = 0; i < count; ++i) {
+    if (NameExists(hostFolder + '/' + candidates[i])) {
+      hostName = std::move(candidates[i]);
+      return true;
+    }
+  }
+  std::u32string folds[2];
+  int foldCount = ProgramNameFolds(programName, folds);
+  MapState& s = State();
+  ListFolded(s, hostFolder);
+  const std::string* best = nullptr;
+  for (const auto& [fold, name] : s.listedNames)
+    for (int i = 0; i < foldCount; ++i)
+      if (fold == folds[i] && (!best || name < *best)) best = &name;
+  if (!best) return false;
+  hostName = *best;
+  return true;
+}
+
+bool ResolveFolder(const ProgramPath& path, size_t count, std::string& hostFolder) {
+  MapState& s = LoadedState();
+  const Drive* drive = FindDrive(path.drive);
+  if (!drive) {
+    errno = ENOENT;
+    return false;
+  }
+  std::string key = FolderKey(path, count);
+
+  // Longest prefix already resolved, then one component at a time from there.
+  size_t known = count;
+  std::string_view prefix = key;
+  hostFolder = drive->folder;
+  while (known > 0) {
+    auto it = s.exact.find(prefix);
+    if (it != s.exact.end()) {
+      hostFolder = it->second;
+      break;
+    }
+    prefix = prefix.substr(0, prefix.rfind('\\'));
+    --known;
+  }
+  size_t keyEnd = prefix.size();
+  for (size_t i = known; i < count; ++i) {
+    keyEnd += 1 + path.parts[i].size();
+    std::string_view folderKey = std::string_view(key).substr(0, keyEnd);
+    std::string name;
+    std::string candidates[2];
+    int n = HostNameCandidates(path.parts[i], candidates);
+    bool found = false;
+    for (int c = 0; c < n && !found; ++c) {
+      if (NameExists(hostFolder + '/' + candidates[c])) {
+        hostFolder += '/' + candidates[c];
+        found = true;
+      }
+    }
+    if (!found) {
+      std::string upper = UpperKey(folderKey);
+      auto it = s.folded.find(upper);
+      if (it != s.folded.end()) {
+        hostFolder = it->second;
+      } else {
+        if (!ResolveName(hostFolder, path.parts[i], name)) {
+          errno = ENOENT;
+          return false;
+        }
+        hostFolder += '/' + name;
+        s.folded.emplace(std::move(upper), hostFolder);
+      }
+    }
+    s.exact.emplace(std::string(folderKey), hostFolder);
+  }
+  return true;
+}
+
+bool ResolvePath(std::string_view path, std::string& hostPath, bool& exists) {
+  ProgramPath p;
+  exists = false;
+  if (!ParseProgramPath(path, p)) return false;
+  if (p.parts.empty()) {
+    const Drive* d = FindDrive(p.drive);
+    if (!d) return false;
+    hostPath = d->folder.empty() ? "/" : d->folder;
+    exists = true;
+    return true;
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::string folder, name;
+    bool folderFound = ResolveFolder(p, p.parts.size() - 1, folder);
+    if (folderFound) {
+      exists = ResolveName(folder, p.parts.back(), name);
+      if (!exists) {
+        std::string candidates[2];
+        HostNameCandidates(p.parts.back(), candidates);
+        name = candidates[0];
+      }
+      hostPath = folder + '/' + name;
+      struct stat st;
+      if (exists || stat(folder.empty() ? "/" : folder.c_str(), &st) == 0) return true;
+    }
+    // A cached folder may have been renamed or re-created since: look again once.
+    if (!ForgetResolvedFolders()) return folderFound;
+  }
+  errno = ENOENT;
+  return false;
+}
+
+void ForgetCachedListing() {
+  MapState& s = State();
+  s.listedFolder.clear();
+  s.listedNames.clear();
+}
+
+bool ForgetResolvedFolders() {
+  MapState& s = State();
+  bool had = !s.exact.empty() || !s.folded.empty();
+  s.exact.clear();
+  s.folded.clear();
+  ForgetCachedListing();
+  return had;
+}
+
+}  // namespace plat::posix

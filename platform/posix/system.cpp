@@ -1,0 +1,151 @@
+// system.cpp - program path, current folder, drives and the one-copy lock on POSIX.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "platform/platform.h"
+#include "platform/posix/files_map.h"
+
+namespace plat {
+namespace {
+
+std::string HostFolderOf(char letter) {
+  const posix::Drive* d = posix::FindDrive(letter);
+  if (!d) return {};
+  return d->folder.empty() ? "/" : d->folder;
+}
+
+bool IsFolder(const std::string& host) {
+  struct stat st;
+  return !host.empty() && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// File system types that live on another machine. Kernel ones by their magic number,
+// FUSE ones by the type name in the mount table.
+bool IsNetworkMagic(unsigned long type) {
+  switch (type) {
+    case 0x6969:      // NFS
+    case 0x517B:      // SMB
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+    case 0x564C:      // NCP
+    case 0x73757245:  // Coda
+    case 0x5346414F:  // AFS
+    case 0x6B414653:  // kAFS
+    case 0x01021997:  // 9P
+    case 0x00C36400:  // Ceph
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsNetworkFuse(const std::string& host) {
+  static const char* const kNetworkTypes[] = {
+      "fuse.sshfs", "fuse.rclone", "fuse.s3fs", "fuse.glusterfs", "fuse.davfs2",
+      "fuse.gvfsd-fuse", "fuse.smbnetfs", "fuse.curlftpfs", "fuse.ceph-fuse"};
+  std::ifstream mounts("/proc/self/mounts");
+  std::string device, mountPoint, type, rest, bestType;
+  size_t bestLength = 0;
+  while (mounts >> device >> mountPoint >> type && std::getline(mounts, rest)) {
+    // The mount point covering the folder with the longest path is the one it is on.
+    bool covers = host == mountPoint || mountPoint == "/" ||
+                  (host.compare(0, mountPoint.size(), mountPoint) == 0 &&
+                   host[mountPoint.size()] == '/');
+    if (covers && mountPoint.size() >= bestLength) {
+      bestLength = mountPoint.size();
+      bestType = type;
+    }
+  }
+  for (const char* t : kNetworkTypes)
+    if (bestType == t) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string ProgramFilePath() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  return ProgramPathFromHost(std::string_view(buf, static_cast<size_t>(n)));
+}
+
+std::string CurrentFolder() {
+  char buf[4096];
+  if (!getcwd(buf, sizeof buf)) return {};
+  return ProgramPathFromHost(buf);
+}
+
+uint32_t LogicalDriveMask() {
+  uint32_t mask = 0;
+  for (const posix::Drive& d : posix::Drives())
+    if (IsFolder(d.folder.empty() ? "/" : d.folder)) mask |= 1u << (d.letter - 'A');
+  return mask;
+}
+
+int DriveType(char letter) {
+  std::string host = HostFolderOf(letter);
+  struct statfs fs;
+  if (!IsFolder(host) || statfs(host.c_str(), &fs) != 0) return 1;  // no root folder
+  unsigned long type = static_cast<unsigned long>(fs.f_type) & 0xFFFFFFFFul;
+  if (IsNetworkMagic(type)) return 4;
+  if (type == 0x65735546 && IsNetworkFuse(host)) return 4;  // FUSE
+  return 3;
+}
+
+bool VolumeLabel(char letter, std::string& label) {
+  label.clear();  // POSIX folders have no volume label
+  return IsFolder(HostFolderOf(letter));
+}
+
+bool DiskSpace(char letter, int64_t& totalBytes, int64_t& freeBytesForUser) {
+  std::string host = HostFolderOf(letter);
+  struct statvfs fs;
+  if (host.empty() || statvfs(host.c_str(), &fs) != 0) return false;
+  totalBytes = static_cast<int64_t>(fs.f_blocks) * static_cast<int64_t>(fs.f_frsize);
+  freeBytesForUser = static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
+  return true;
+}
+
+bool AcquireInstanceLock(std::string_view name) {
+  std::string file;
+  for (char c : name) file += (c == '/' || static_cast<unsigned char>(c) < 32) ? '_' : c;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::string path;
+  if (runtime && *runtime && IsFolder(runtime)) {
+    path = std::string(runtime) + '/' + file + ".lock";
+  } else {
+    // A shared temporary folder: the user id keeps users apart.
+    const char* tmp = std::getenv("TMPDIR");
+    path = std::string(tmp && *tmp ? tmp : "/tmp") + '/' + file + '-' +
+           std::to_string(getuid()) + ".lock";
+  }
+  // O_NOFOLLOW: in a shared folder the lock file must not be a link planted by someone.
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    // Without a lock file nothing tells whether another copy runs; let this one run
+    // rather than refuse to start at all.
+    return true;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    close(fd);
+    if (err == EWOULDBLOCK) return false;  // another process holds it
+    return true;  // no locking on this file system: as above
+  }
+  // The descriptor stays open for the life of the process; the kernel drops the lock
+  // when the process ends, however it ends.
+  return true;
+}
+
+}  // namespace plat
