@@ -157,14 +157,6 @@ struct Edit {
   }
 };
 
-// Puts the cursor shape back also when input ends in the middle of an edit.
-struct CursorShapeGuard {
-  int size = 0;
-  bool visible = true;
-  CursorShapeGuard() { GetCursorShape(size, visible); }
-  ~CursorShapeGuard() { SetCursorShape(size, visible); }
-};
-
 }  // namespace
 
 std::string EditLineAt(std::string_view text, int column, int row, uint8_t color, int width) {
@@ -175,7 +167,9 @@ std::string EditLineAt(std::string_view text, int column, int row, uint8_t color
   e.row = row;
   e.color = color;
   e.original = std::string(text.substr(0, kMaxText));
-  CursorShapeGuard shape;
+  int shapeSize = 0;
+  bool shapeVisible = true;
+  GetCursorShape(shapeSize, shapeVisible);
   ShowKeyStates();
   e.overwrite = Edit::UserWantsOverwrite();
   e.SetCursor();
@@ -205,6 +199,7 @@ std::string EditLineAt(std::string_view text, int column, int row, uint8_t color
   }
 
   SetColorCode(NormalColor);
+  SetCursorShape(shapeSize, shapeVisible);
   std::string result = TrimRightText(e.text);
   if (result.size() > kMaxText) result.resize(kMaxText);
   return result;
