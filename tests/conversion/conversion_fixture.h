@@ -1,0 +1,133 @@
+// conversion_fixture.h - a movie tree in a fresh host folder, the program state a
+// conversion needs, and the `sqlite3` command to read a database back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "conversion/conversion.h"
+#include "platform/memory/memory_console.h"
+#include "platform/platform.h"
+#include "settings/settings.h"
+
+namespace conv_test {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteBytes(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// Lines of a CR LF file, without their ends.
+inline std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) end = bytes.size();
+    out.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  return out;
+}
+
+// Output of a shell command.
+inline std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+inline std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// A movie information file of at least 100 characters.
+inline std::string MovieXml(const std::string& genres, const std::string& rating,
+                            const std::string& year) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<movie>\r\n  <title>Some movie title</title>\r\n"
+         "  <genres>" + genres + "</genres>\r\n  <rating>" + rating + "</rating>\r\n  <year>" +
+         year + "</year>\r\n</movie>\r\n";
+}
+
+class ConversionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> counter{0};
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = fs::temp_directory_path() /
+            ("vorla-conv-" + std::string(info->name()) + "-" + std::to_string(counter++) + "-" +
+             std::to_string(std::random_device{}()));
+    fs::create_directories(root_ / "movies");
+    fs::create_directories(root_ / "prog");
+    startPath_ = plat::ProgramPathFromHost((root_ / "movies").string()) + "\\";
+    Settings = SettingsRecord{};
+    Settings.Table = "MovieData";
+    Settings.Zieldb = "movies.db";
+    ProgramFolder = plat::ProgramPathFromHost((root_ / "prog").string()) + "\\";
+    ScanCounters = ScanCountersRecord{};
+    StatementList.clear();
+    CurrentStatement.clear();
+    plat::mem::Reset();
+    SetWindow(1, 1, 80, 25);
+    ClrScr();
+    protocol_.Open(ProgramFolder + "Protokoll.TXT", TextFile::Mode::Create);
+    ProtocolFile = &protocol_;
+  }
+  void TearDown() override {
+    ProtocolFile = nullptr;
+    protocol_.CloseQuietly();
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  fs::path Movies(const std::string& rel = "") const { return root_ / "movies" / rel; }
+  std::string Start() const { return startPath_; }
+  fs::path Db() const { return Movies(Settings.Zieldb); }
+
+  std::vector<std::string> ProtocolLines() {
+    protocol_.Flush();
+    return Lines(ReadBytes(root_ / "prog" / "Protokoll.TXT"));
+  }
+  std::vector<std::string> StatementLines() const {
+    return Lines(ReadBytes(root_ / "prog" / "STMT.TXT"));
+  }
+  // Query output of the sqlite3 command, rows on lines, columns split by '|'.
+  std::string Query(const std::string& sql) const {
+    return Shell("sqlite3 -batch " + Quote(Db().string()) + " " + Quote(sql) + " 2>&1");
+  }
+  // Build and load as the dialogue runs them.
+  LoadResult Convert() {
+    StatementList.clear();
+    EXPECT_FALSE(BuildStatementList(Start()));
+    return LoadDatabase(Start(), Settings.Zieldb, Settings.Table);
+  }
+
+  fs::path root_;
+  std::string startPath_;
+  TextFile protocol_;
+};
+
+}  // namespace conv_test

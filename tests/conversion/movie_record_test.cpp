@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "conversion/conversion.h"
+
+namespace {
+
+TEST(Md5, MatchesTheRfcTestSuite) {
+  struct Case {
+    const char* input;
+    const char* digest;
+  } cases[] = {
+      {"", "D41D8CD98F00B204E9800998ECF8427E"},
+      {"a", "0CC175B9C0F1B6A831C399E269772661"},
+      {"abc", "900150983CD24FB0D6963F7D28E17F72"},
+      {"message digest", "F96B697D7CB7938D525A2F31AAF161D0"},
+      {"abcdefghijklmnopqrstuvwxyz", "C3FCD3D76192E4007DFB496CCA67E13B"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+       "D174AB98D277D9F5A5611C2C9F419D9F"},
+      {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+       "57EDF4A22BE3C955AC49DA2E2107B67A"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Md5Hex(c.input), c.digest) << c.input;
+  // Lengths around the padding edges (55, 56, 64 bytes) against known digests.
+  EXPECT_EQ(Md5Hex(std::string(55, 'a')), "EF1772B6DFF9A122358552954AD0DF65");
+  EXPECT_EQ(Md5Hex(std::string(56, 'a')), "3B0C8AC703F828B04C6C197006D17218");
+  EXPECT_EQ(Md5Hex(std::string(64, 'a')), "014842D480B571495A4A0363793F7367");
+}
+
+TEST(ExtractXmlValues, GenreShapes) {
+  struct Case {
+    const char* what;
+    const char* xml;
+    const char* genre;
+  } cases[] = {
+      {"genres block", "<genres> <genre>Action</genre>  <genre>Drama</genre> </genres>",
+       "Action/Drama"},
+      {"closing block right after the last genre", "<genres><genre>Action</genre><genre>Drama</genre></genres>",
+       "Action/Drama"},
+      {"attributes on the genre tag", "<genres><genre id=\"7\"> Komödie </genre></genres>", "Komödie"},
+      {"empty genre between two others", "<genres><genre>A</genre><genre></genre><genre>B</genre></genres>",
+       "A//B"},
+      {"single genre with names", "<genre><name>Action</name> <name> Drama </name></genre>",
+       "Action/Drama"},
+      {"single genre of plain text", "<genre>Action</genre><genre>Drama</genre>", ""},
+      {"no genre at all", "<title>x</title>", ""},
+      {"closing tags before opening ones", "</genre></genres><genres><genre>X", ""},
+      {"unclosed name", "<genre><name>Action</genre>", ""},
+      {"apostrophe kept", "<genres><genre>Children's</genre></genres>", "Children's"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExtractXmlValues(c.xml).Genre, c.genre) << c.what;
+}
+
+TEST(ExtractXmlValues, RatingAndYear) {
+  struct Case {
+    const char* raw;
+    const char* rating;
+  } ratings[] = {{"85", "4"},  {"8.5", "4"}, {"10", "5"},   {"2.9", "1"}, {"-3", "1"},
+                 {"8,5", " "}, {"abc", " "}, {"", " "},     {"5", "3"},   {"3", "2"},
+                 {"9", "5"},   {"7", "4"},   {"1e1", "5"},  {"97", "5"},  {"1e999", " "},
+                 {"  6.5 ", "3"}, {".", " "}, {"+7.", "4"}, {"nan", " "}, {"0x10", " "}};
+  for (const auto& r : ratings)
+    EXPECT_EQ(ExtractXmlValues(std::string("<rating>") + r.raw + "</rating>").Rating, r.rating)
+        << r.raw;
+
+  struct YearCase {
+    const char* xml;
+    const char* year;
+  } years[] = {{"<year> 2001 </year>", "2001"},
+               {"<year lang=\"de\">2001</year>", "2001"},
+               {"<year>", ""},
+               {"<premiered>2001-01-01</premiered>", ""}};
+  for (const auto& y : years) EXPECT_EQ(ExtractXmlValues(y.xml).Year, y.year) << y.xml;
+}
+
+TEST(ExtractXmlValues, EmptyTest) {
+  std::string filler(120, 'x');
+  EXPECT_TRUE(IsEmptyXml("<genre>Action</genre>"));            // too short
+  EXPECT_TRUE(IsEmptyXml(filler));                               // no tag at all
+  EXPECT_FALSE(IsEmptyXml(filler + "<rating name=\"x\">"));      // <rating alone counts
+  EXPECT_FALSE(IsEmptyXml(filler + "<year>"));
+}
+
+TEST(TextHelpers, StatementLineHelpers) {
+  EXPECT_EQ(EscapeSqlText(""), " ");
+  EXPECT_EQ(EscapeSqlText("Children's"), "Children''s");
+  EXPECT_EQ(ToForwardSlashes(""), " ");
+  EXPECT_EQ(ToForwardSlashes("A\\B\\C"), "A/B/C");
+
+  EXPECT_TRUE(IsPlain8BitText("M\xFCller"));
+  EXPECT_FALSE(IsPlain8BitText("M\xC3\xBCller"));
+  EXPECT_FALSE(IsPlain8BitText("Muller"));
+  EXPECT_FALSE(IsPlain8BitText("\xFC\xC3\xBC"));  // a sequence wins over a stray byte
+
+  EXPECT_EQ(Utf8To8Bit("M\xC3\xBCller"), "M\xFCller");
+  EXPECT_EQ(Utf8To8Bit("a\xE2\x82\xAC" "b\xFC"), "ab");  // three-byte and stray dropped
+  EXPECT_EQ(Utf8To8Bit("\xC4\xA7"), "\x27");               // folds to a quote
+  EXPECT_EQ(Utf8Bytes("M\xFCller"), "M\xC3\xBCller");
+
+  EXPECT_EQ(FileTimeToUnixSeconds(116444736000000000LL), 0);
+  EXPECT_EQ(FileTimeToUnixSeconds(116444736000000000LL + 10000000LL * 86400), 86400);
+  EXPECT_EQ(FileTimeToUnixSeconds(116444736000000000LL - 15000000LL), -1);  // toward zero
+}
+
+TEST(TextHelpers, RealFolderNames) {
+  struct Case {
+    const char* what;
+    std::string program;
+    std::string real;
+  } cases[] = {
+      {"plain", "Filme/Alpha", "Filme/Alpha"},
+      {"Windows-1252 name", "Filme/M\xFCller", "Filme/M\xC3\xBCller"},
+      {"euro sign", "\x80 Euro", "\xE2\x82\xAC Euro"},
+      {"name without Windows-1252 form", "\xE6\x97\xA5\xE6\x9C\xAC/M\xFCller",
+       "\xE6\x97\xA5\xE6\x9C\xAC/M\xC3\xBCller"},
+      {"Windows-1252 text that looks like UTF-8", "\xC3\xBC", "\xC3\x83\xC2\xBC"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RealFolderUtf8(c.program), c.real) << c.what;
+  EXPECT_EQ(Utf8ToCp1252Lossy("M\xC3\xBCller \xE6\x97\xA5"), "M\xFCller ?");
+}
+
+}  // namespace
