@@ -1,0 +1,224 @@
+// The conversion dialogue on the in-memory console: typed and chosen start paths,
+// the not-found loop, AutoStart, incomplete settings, a locked database.
+#include <sqlite3.h>
+
+#include "chooser/folder_chooser.h"
+#include "conversion/conversion.h"
+#include "driver/driver.h"
+#include "tests/driver/driver_test_util.h"
+
+using namespace driver_test;
+
+namespace {
+
+class DialogueTest : public DriveFixture {
+ protected:
+  void SetUp() override {
+    DriveFixture::SetUp();
+    WriteMovie(Host("Filme/Alpha (2001)"), "Action", "8.5", "2001");
+    WriteMovie(Host("Filme/beta (1999)"), "Drama", "64", "1999");
+    std::filesystem::create_directories(Host("Filme/Leer"));
+    Settings.Zieldb = "kat.db";
+    Settings.Table = "Filme";
+    WriteSettingsFile(SettingsPath);
+    RunOutcome = {};
+    protocol.Open(ProtocolPath, TextFile::Mode::Create);
+    ProtocolFile = &protocol;
+  }
+  void TearDown() override {
+    ProtocolFile = nullptr;
+    protocol.CloseQuietly();
+    DriveFixture::TearDown();
+  }
+  std::vector<std::string> Protocol() {
+    protocol.Flush();
+    return Lines("Protokoll.TXT");
+  }
+  std::string SavedQuelle() {
+    return ParseSettingValue(ReadString(SettingsPath, "Programm", "Quelle", ""));
+  }
+  int TableRows(const std::string& database) {
+    sqlite3* db = nullptr;
+    int rows = -1;
+    if (sqlite3_open_v2(Host(database).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+      sqlite3_exec(db, "SELECT count(*) FROM Filme", [](void* n, int, char** v, char**) {
+        *static_cast<int*>(n) = std::atoi(v[0]);
+        return 0;
+      }, &rows, nullptr);
+    sqlite3_close(db);
+    return rows;
+  }
+  std::string Counter(int row) { return TrimLeftText(TrimRightText(ReadScreenLine(16, 19, row))); }
+
+  TextFile protocol;
+};
+
+TEST_F(DialogueTest, TypedLowerCasePathIsNormalisedConvertedAndLogged) {
+  Keys("m:\\filme{Enter}{Esc}");
+  ConversionDialogue();
+
+  EXPECT_EQ(Row(3), "Zieldb: kat.db im StartPfad");
+  EXPECT_EQ(Row(4), "Table in kat.db:  Filme");
+  EXPECT_EQ(Row(8), "M:\\Filme\\");  // upper-cased, last part as on disk
+  EXPECT_EQ(Counter(11), "3");
+  EXPECT_EQ(Counter(12), "2");
+  EXPECT_EQ(Counter(13), "");
+  EXPECT_EQ(Counter(14), "2");
+  EXPECT_EQ(Row(16), "Schreibe M:\\Filme\\kat.db");
+  EXPECT_EQ(Row(17), "Fehlerfrei :)");
+  EXPECT_EQ(Row(22), "Leere XML/Dir in M:\\Protokoll.TXT");
+  EXPECT_EQ(Row(23), "(Neu angelegt)");
+  EXPECT_EQ(TableRows("Filme/kat.db"), 2);
+  EXPECT_EQ(SavedQuelle(), "M:\\Filme\\");
+  EXPECT_FALSE(dir.Has("DIR.$$$"));
+  EXPECT_TRUE(RunOutcome.anyConversionSucceeded);
+  EXPECT_EQ(RunExitCode(), 0);
+
+  std::vector<std::string> log = Protocol();
+  ASSERT_EQ(log.size(), 13u);
+  log[1] = "<date>";
+  const std::vector<std::string> expected = {
+      "", "<date>", "", "Dir ohne XML: M:\\Filme\\", "Dir ohne XML: M:\\Filme\\Leer\\", "",
+      "3 Verzeichnisse", "2 XML-Dateien", "0 leere XML", "2 leere Dir", "", "",
+      "M:\\Filme\\kat.db fehlerfrei erzeugt"};
+  EXPECT_EQ(log, expected);
+}
+
+TEST_F(DialogueTest, HostFormPathMeansTheSameFolder) {
+  Keys(Host("filme").string() + "{Enter}{Esc}");
+  ConversionDialogue();
+  EXPECT_EQ(Row(8), "M:\\Filme\\");
+  EXPECT_EQ(Row(17), "Fehlerfrei :)");
+}
+
+TEST_F(DialogueTest, StartPathNotFoundOpensTheEditorAgain) {
+  struct Case {
+    const char* what;
+    std::string quelle, typed;
+  };
+  const Case cases[] = {
+      {"missing folder", "", "m:\\gibtsnicht"},
+      {"question mark", "", "m:\\fil?e"},
+      {"unmapped drive", "", "q:\\filme"},
+      {"300 characters in the settings", "M:\\" + std::string(297, 'x'), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    screen_test::ResetScreen();
+    Settings.Quelle = c.quelle;
+    Keys(c.typed + "{Enter}");
+    // The script ends while the editor waits again: input ends there.
+    EXPECT_THROW(ConversionDialogue(), EndOfInput);
+    EXPECT_EQ(Row(9), "Pfad nicht gefunden");
+    EXPECT_FALSE(dir.Has("DIR.$$$"));
+    EXPECT_EQ(SavedQuelle(), "");
+  }
+  EXPECT_FALSE(dir.Has("Filme/kat.db"));
+}
+
+TEST_F(DialogueTest, AutoStartConvertsOnceWithoutKeys) {
+  Settings.AutoStart = true;
+  Settings.Quelle = "M:\\Filme\\";
+  ConversionDialogue();
+  EXPECT_EQ(Row(17), "Fehlerfrei :)");
+  EXPECT_EQ(Row(25), " Automatisch konvertiert");
+  EXPECT_EQ(TableRows("Filme/kat.db"), 2);
+  EXPECT_EQ(SavedQuelle(), "");  // unchanged path: not written
+}
+
+TEST_F(DialogueTest, AutoStartWithMissingFolderEditsAndEscStillEnds) {
+  Settings.AutoStart = true;
+  Settings.Quelle = "M:\\Weg\\";
+  Keys("{Esc}");
+  ConversionDialogue();
+  EXPECT_EQ(Row(25), " Automatisch konvertiert");
+  EXPECT_FALSE(dir.Has("Weg"));
+  EXPECT_EQ(TableRows("Filme/kat.db"), -1);
+}
+
+TEST_F(DialogueTest, MissingTableShowsTheMessageAndDoesNothingElse) {
+  Settings.Table = "";
+  ConversionDialogue();
+  EXPECT_EQ(Row(3), "Zieldb: kat.db im StartPfad");
+  EXPECT_EQ(Row(4), "Table fehlt!");
+  EXPECT_EQ(Row(7), "                Zieldb und Table m\xFCssen in der INI");
+  EXPECT_EQ(Row(8), "   M:\\vorla-sql.INI");
+  EXPECT_EQ(Row(9), "                            gesetzt sein!");
+  EXPECT_FALSE(dir.Has("DIR.$$$"));
+  EXPECT_TRUE(Protocol().empty());
+}
+
+TEST_F(DialogueTest, LockedDatabaseReportsTheLineAndKeepsThePreviousTable) {
+  Settings.AutoStart = true;
+  Settings.Quelle = "M:\\Filme\\";
+  ConversionDialogue();
+  ASSERT_EQ(TableRows("Filme/kat.db"), 2);
+  WriteMovie(Host("Filme/Gamma (2005)"), "Krimi", "7", "2005");
+
+  sqlite3* lock = nullptr;
+  ASSERT_EQ(sqlite3_open(Host("Filme/kat.db").c_str(), &lock), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(lock, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  ConversionDialogue();
+  sqlite3_exec(lock, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(lock);
+
+  const std::string failed = Row(17);
+  ASSERT_EQ(failed.rfind("Fehler in ZlNr: ", 0), 0u) << failed;
+  EXPECT_EQ(Row(18).rfind("SQLite Error 5 - ", 0), 0u) << Row(18);
+  EXPECT_EQ(Row(19), "SQL-Statements in M:\\STMT.TXT");
+  EXPECT_EQ(TableRows("Filme/kat.db"), 2);
+  EXPECT_TRUE(RunOutcome.lastConversionFailed);
+  EXPECT_EQ(RunExitCode(), 1);
+
+  const std::vector<std::string> log = Protocol();
+  ASSERT_GE(log.size(), 4u);
+  const std::string line = failed.substr(16);
+  EXPECT_EQ(log[log.size() - 4], "Fehler beim Erzeugen von M:\\Filme\\kat.db");
+  EXPECT_EQ(log[log.size() - 3], "Fehler: " + Row(18) + ", ZlNr " + line);
+  EXPECT_EQ(log[log.size() - 2].rfind("Fehler-Zeile: ", 0), 0u);
+  EXPECT_EQ(log[log.size() - 1], "SQL-Statements in M:\\STMT.TXT");
+}
+
+TEST_F(DialogueTest, StarOpensTheChooserAndItsPickBecomesTheStartPath) {
+  Settings.Quelle = "M:\\Filme\\";
+  Keys("*{Enter}");  // the chooser opens on M:\Filme\*
+  Down();            // from the parent line to Alpha (2001)
+  F2();
+  Keys("{Enter}{Esc}");
+  ConversionDialogue();
+  EXPECT_EQ(Row(8), "M:\\FILME\\Alpha (2001)\\");
+  EXPECT_EQ(Row(17), "Fehlerfrei :)");
+  EXPECT_EQ(SavedQuelle(), "M:\\FILME\\Alpha (2001)\\");
+  EXPECT_EQ(TableRows("Filme/Alpha (2001)/kat.db"), 1);
+  EXPECT_FALSE(dir.Has("DIR.$$$"));
+}
+
+TEST_F(DialogueTest, EscInTheChooserKeepsThePattern) {
+  Settings.Quelle = "M:\\Filme\\";
+  Keys("m:\\filme\\le*{Enter}{Esc}");  // pattern M:\filme\* ; Esc leaves DIR.$$$ empty
+  // The editor shows the pattern, normalised; input ends there.
+  EXPECT_THROW(ConversionDialogue(), EndOfInput);
+  EXPECT_EQ(Row(8), "M:\\FILME\\*\\");
+  EXPECT_FALSE(dir.Has("DIR.$$$"));
+}
+
+TEST(RunExitCode, FollowsHowTheRunEnded) {
+  struct Case {
+    RunOutcomeRecord outcome;
+    int code;
+  };
+  const Case cases[] = {
+      {{false, false, false}, 0},  // ended at the prompt, nothing converted
+      {{true, false, true}, 0},    // converted, then input ended
+      {{false, false, true}, 1},   // input ended before any conversion
+      {{true, true, false}, 1},    // the last conversion failed
+      {{true, true, true}, 1},
+  };
+  for (const Case& c : cases) {
+    RunOutcome = c.outcome;
+    EXPECT_EQ(RunExitCode(), c.code);
+  }
+  RunOutcome = {};
+}
+
+}  // namespace
