@@ -12,6 +12,8 @@ target_link_libraries(vorla_platform_files PUBLIC PkgConfig::ICU)
 file(GLOB VORLA_POSIX_CONSOLE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/posix/terminal*.cpp)
 add_library(vorla_platform_console STATIC ${VORLA_POSIX_CONSOLE})
 target_include_directories(vorla_platform_console PUBLIC ${CMAKE_SOURCE_DIR})
+# The terminal uses the core's pure input parser and code pages.
+target_link_libraries(vorla_platform_console PUBLIC vorla_core)
 
 # In-memory screen and scripted key events, for tests.
 file(GLOB VORLA_MEMORY_CONSOLE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/memory/*.cpp)
