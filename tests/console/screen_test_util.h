@@ -57,4 +57,22 @@ inline void FillPattern() {
   SetTextAttribute(0x07);
 }
 
+// Window, cursor and attribute: what a prompt or a box must give back.
+struct Where {
+  uint16_t windowMin, windowMax;
+  int x, y;
+  uint8_t attribute;
+  bool operator==(const Where&) const = default;
+};
+inline Where Now() { return {WindowMin, WindowMax, WhereX(), WhereY(), TextAttribute()}; }
+
+// A filled screen and a caller with its own window, cursor and attribute.
+inline Where PrepareCaller() {
+  FillPattern();
+  SetWindow(3, 3, 60, 20);
+  GotoXY(7, 4);
+  SetTextAttribute(0x1B);
+  return Now();
+}
+
 }  // namespace screen_test
