@@ -8,6 +8,11 @@ namespace {
 // Large enough that a conversion writes STMT.TXT in few system calls.
 constexpr size_t kFlushThreshold = 64 * 1024;
 
+plat::File* OpenAs(std::string_view path, TextFile::Mode mode, std::string* reason) {
+  return plat::OpenFile(path, mode == TextFile::Mode::Create ? plat::OpenMode::Create : plat::OpenMode::Append,
+                        reason);
+}
+
 }  // namespace
 
 IoError::IoError(std::string filePath, std::string why)
@@ -18,7 +23,7 @@ TextFile::~TextFile() { CloseQuietly(); }
 bool TextFile::TryOpen(std::string_view path, Mode mode) {
   CloseQuietly();
   path_ = std::string(path);
-  file_ = plat::OpenFile(path, mode == Mode::Create ? plat::OpenMode::Create : plat::OpenMode::Append);
+  file_ = OpenAs(path, mode, nullptr);
   return file_ != nullptr;
 }
 
@@ -26,8 +31,7 @@ void TextFile::Open(std::string_view path, Mode mode) {
   CloseQuietly();
   path_ = std::string(path);
   std::string reason;
-  file_ = plat::OpenFile(path, mode == Mode::Create ? plat::OpenMode::Create : plat::OpenMode::Append,
-                         &reason);
+  file_ = OpenAs(path, mode, &reason);
   if (file_ == nullptr) throw IoError(path_, reason.empty() ? "cannot be opened" : reason);
 }
 
