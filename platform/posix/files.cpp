@@ -156,8 +156,19 @@ bool GetFolderId(std::string_view folder, FolderId& out) {
 std::string HostPathUtf8(std::string_view path) {
   std::string host;
   bool exists;
-  if (!ResolvePath(path, host, exists)) return {};
-  return host;
+  if (ResolvePath(path, host, exists)) return host;
+  // A folder on the way is missing: the literal mapping, so the library that opens it
+  // reports the failure itself.
+  ProgramPath p;
+  const posix::Drive* drive = ParseProgramPath(path, p) ? posix::FindDrive(p.drive) : nullptr;
+  if (!drive) return {};
+  host = drive->folder;
+  for (const std::string& part : p.parts) {
+    std::string candidates[2];
+    posix::HostNameCandidates(part, candidates);
+    host += '/' + candidates[0];
+  }
+  return host.empty() ? "/" : host;
 }
 
 std::string ProgramPathFromHost(std::string_view hostPath) {

@@ -98,18 +98,21 @@ std::string UpperKey(std::string_view programFolder) {
   return out;
 }
 
-void ListFolded(MapState& s, const std::string& hostFolder) {
-  if (s.listedFolder == hostFolder && !s.listedNames.empty()) return;
+// Lists a folder's names folded for a case-insensitive match; true when the names came
+// from the cache (and may be out of date).
+bool ListFolded(MapState& s, const std::string& hostFolder) {
+  if (s.listedFolder == hostFolder && !s.listedNames.empty()) return true;
   s.listedFolder = hostFolder;
   s.listedNames.clear();
   DIR* dir = opendir(hostFolder.empty() ? "/" : hostFolder.c_str());
-  if (!dir) return;
+  if (!dir) return false;
   while (dirent* e = readdir(dir)) {
     std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
     s.listedNames.emplace_back(FoldChars(HostNameChars(name)), std::string(name));
   }
   closedir(dir);
+  return false;
 }
 
 // Program folder text of drive + parts[0..count), the key of the exact cache.
@@ -184,14 +187,21 @@ bool ResolveName(const std::string& hostFolder, std::string_view programName,
   std::u32string folds[2];
   int foldCount = ProgramNameFolds(programName, folds);
   MapState& s = State();
-  ListFolded(s, hostFolder);
-  const std::string* best = nullptr;
-  for (const auto& [fold, name] : s.listedNames)
-    for (int i = 0; i < foldCount; ++i)
-      if (fold == folds[i] && (!best || name < *best)) best = &name;
-  if (!best) return false;
-  hostName = *best;
-  return true;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    bool cached = ListFolded(s, hostFolder);
+    const std::string* best = nullptr;
+    for (const auto& [fold, name] : s.listedNames)
+      for (int i = 0; i < foldCount; ++i)
+        if (fold == folds[i] && (!best || name < *best)) best = &name;
+    if (cached && !(best && NameExists(hostFolder + '/' + *best))) {
+      ForgetCachedListing();  // an earlier listing may be out of date: list again
+      continue;
+    }
+    if (!best) return false;
+    hostName = *best;
+    return true;
+  }
+  return false;
 }
 
 bool ResolveFolder(const ProgramPath& path, size_t count, std::string& hostFolder) {
