@@ -1,0 +1,188 @@
+// Files and folders on the wide Win32 API, with the name rule of files_names.h.
+#include "platform/platform.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/win32/files_names.h"
+
+#undef DeleteFile
+
+namespace plat {
+
+struct File {
+  HANDLE handle;
+};
+
+namespace {
+
+using win::HostPath;
+using win::ProgramFromWide;
+
+// No "insert a disk" dialog for an empty drive: a failed call is enough.
+const UINT gErrorMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+
+void SetReason(std::string* reason, DWORD error) {
+  if (reason) *reason = win::ReasonText(error);
+}
+
+int64_t FileTimeValue(const FILETIME& t) {
+  return static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+}
+
+DirEntry EntryFrom(const WIN32_FIND_DATAW& data) {
+  DirEntry e;
+  e.name = ProgramFromWide(data.cFileName);
+  e.attributes = data.dwFileAttributes &
+                 (AttrReadOnly | AttrHidden | AttrSystem | AttrDirectory | AttrArchive);
+  e.lastWriteTime = FileTimeValue(data.ftLastWriteTime);
+  e.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return e;
+}
+
+HANDLE FindFirst(const std::wstring& path, WIN32_FIND_DATAW& data) {
+  return FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                          FIND_FIRST_EX_LARGE_FETCH);
+}
+
+bool IsDriveRoot(std::string_view folder) {
+  return folder.size() == 3 && folder[1] == ':' && folder[2] == '\\';
+}
+
+bool IsDots(std::string_view name) { return name == "." || name == ".."; }
+
+}  // namespace
+
+bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
+  out.clear();
+  size_t cut = folderAndPattern.find_last_of("\\:");
+  std::string_view folder = folderAndPattern.substr(0, cut == std::string_view::npos ? 0 : cut + 1);
+  std::string_view pattern = folderAndPattern.substr(folder.size());
+  // Wildcards cannot be resolved by the name rule: the pattern is taken as it reads.
+  std::wstring host = HostPath(folder) + win::WideFromCp1252(pattern);
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirst(host, data);
+  if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  bool root = IsDriveRoot(folder);
+  do {
+    DirEntry e = EntryFrom(data);
+    if (!(root && IsDots(e.name))) out.push_back(std::move(e));
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  // Byte order of the names, "." and ".." first, whatever order the file system uses.
+  std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) {
+    bool da = IsDots(a.name), db = IsDots(b.name);
+    if (da != db) return da;
+    return a.name < b.name;
+  });
+  return true;
+}
+
+bool FindEntry(std::string_view path, DirEntry& out) {
+  if (path.find_first_of("*?") != std::string_view::npos) return false;
+  std::wstring host = HostPath(path);
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirst(host, data);
+  if (find != INVALID_HANDLE_VALUE) {
+    FindClose(find);
+    out = EntryFrom(data);
+    return true;
+  }
+  // A drive's root has no entry of its own to find.
+  WIN32_FILE_ATTRIBUTE_DATA info;
+  if (!GetFileAttributesExW(host.c_str(), GetFileExInfoStandard, &info)) return false;
+  out = DirEntry{};
+  out.name = std::string(path);
+  out.attributes = info.dwFileAttributes & (AttrReadOnly | AttrHidden | AttrSystem | AttrDirectory |
+                                            AttrArchive);
+  out.lastWriteTime = FileTimeValue(info.ftLastWriteTime);
+  return true;
+}
+
+bool GetFolderId(std::string_view folder, FolderId& out) {
+  std::string path(folder);
+  if (path.size() > 3 && path.back() == '\\') path.pop_back();
+  // Opening follows junctions and links, so a loop back to an ancestor shows the
+  // ancestor's identity.
+  HANDLE h = CreateFileW(HostPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool ok = GetFileInformationByHandle(h, &info);
+  CloseHandle(h);
+  if (!ok) return false;
+  out.volume = info.dwVolumeSerialNumber;
+  out.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
+
+std::string HostPathUtf8(std::string_view path) { return win::Utf8FromWide(HostPath(path)); }
+
+// Program paths are Windows paths already.
+std::string ProgramPathFromHost(std::string_view) { return {}; }
+
+File* OpenFile(std::string_view path, OpenMode mode, std::string* reason) {
+  DWORD access = GENERIC_READ, share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        disposition = OPEN_EXISTING;
+  if (mode == OpenMode::Create) {
+    access = GENERIC_WRITE;
+    share = FILE_SHARE_READ;
+    disposition = CREATE_ALWAYS;
+  } else if (mode == OpenMode::Append) {
+    access = FILE_APPEND_DATA | SYNCHRONIZE;
+    share = FILE_SHARE_READ;
+  }
+  HANDLE h = CreateFileW(HostPath(path).c_str(), access, share, nullptr, disposition,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    SetReason(reason, GetLastError());
+    return nullptr;
+  }
+  return new File{h};
+}
+
+bool ReadFile(File* f, void* buf, size_t len, size_t& got, std::string* reason) {
+  got = 0;
+  DWORD n = 0;
+  DWORD want = static_cast<DWORD>(std::min<size_t>(len, 1u << 30));
+  if (!::ReadFile(f->handle, buf, want, &n, nullptr)) {
+    SetReason(reason, GetLastError());
+    return false;
+  }
+  got = n;
+  return true;
+}
+
+bool WriteFile(File* f, const void* data, size_t len, std::string* reason) {
+  const char* p = static_cast<const char*>(data);
+  while (len > 0) {
+    DWORD n = 0;
+    DWORD want = static_cast<DWORD>(std::min<size_t>(len, 1u << 30));
+    if (!::WriteFile(f->handle, p, want, &n, nullptr)) {
+      SetReason(reason, GetLastError());
+      return false;
+    }
+    p += n;
+    len -= n;
+  }
+  return true;
+}
+
+int64_t FileSize(File* f) {
+  LARGE_INTEGER size;
+  return GetFileSizeEx(f->handle, &size) ? size.QuadPart : -1;
+}
+
+bool CloseFile(File* f, std::string* reason) {
+  if (!f) return true;
+  bool ok = CloseHandle(f->handle);
+  if (!ok) SetReason(reason, GetLastError());
+  delete f;
+  return ok;
+}
+
+bool DeleteFile(std::string_view path) { return DeleteFileW(HostPath(path).c_str()); }
+
+}  // namespace plat

@@ -1,0 +1,35 @@
+# Windows backend: files, folders, locale, lock (always linked) and the console.
+# SQLite has no MinGW package: scripts/windows-build.sh generates its one-file source
+# into the build tree; it is compiled here once.
+set(VORLA_SQLITE_DIR ${CMAKE_BINARY_DIR}/sqlite CACHE PATH "Folder with sqlite3.c and sqlite3.h")
+if(NOT EXISTS ${VORLA_SQLITE_DIR}/sqlite3.c)
+  message(FATAL_ERROR "no sqlite3.c in ${VORLA_SQLITE_DIR}: build with scripts/windows-build.sh")
+endif()
+add_library(vorla_sqlite STATIC ${VORLA_SQLITE_DIR}/sqlite3.c)
+# Third-party code: our warning flags do not apply; no sanitizers under MinGW.
+set_property(TARGET vorla_sqlite PROPERTY COMPILE_OPTIONS -w)
+target_compile_definitions(vorla_sqlite PRIVATE SQLITE_OMIT_LOAD_EXTENSION SQLITE_DQS=0)
+target_include_directories(vorla_sqlite SYSTEM PUBLIC ${VORLA_SQLITE_DIR})
+target_link_libraries(vorla_core PUBLIC vorla_sqlite)
+
+# Unicode Win32 API throughout; no min/max macros.
+set(VORLA_WIN32_DEFINES UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+
+file(GLOB VORLA_WIN32_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/win32/files*.cpp
+  ${CMAKE_SOURCE_DIR}/platform/win32/locale*.cpp ${CMAKE_SOURCE_DIR}/platform/win32/system*.cpp)
+add_library(vorla_platform_files STATIC ${VORLA_WIN32_FILES})
+target_include_directories(vorla_platform_files PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_definitions(vorla_platform_files PRIVATE ${VORLA_WIN32_DEFINES})
+
+# The console; a standard input that is not a console is read as bytes by the same
+# pure parser the POSIX terminal uses.
+file(GLOB VORLA_WIN32_CONSOLE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/win32/console*.cpp)
+file(GLOB VORLA_BYTE_PARSER CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/posix/terminal_input*.cpp)
+add_library(vorla_platform_console STATIC ${VORLA_WIN32_CONSOLE} ${VORLA_BYTE_PARSER})
+target_include_directories(vorla_platform_console PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_definitions(vorla_platform_console PRIVATE ${VORLA_WIN32_DEFINES})
+
+# In-memory screen and scripted key events, for tests (platform-neutral).
+file(GLOB VORLA_MEMORY_CONSOLE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/memory/*.cpp)
+add_library(vorla_platform_memory STATIC ${VORLA_MEMORY_CONSOLE})
+target_include_directories(vorla_platform_memory PUBLIC ${CMAKE_SOURCE_DIR})

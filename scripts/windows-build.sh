@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows program with MinGW-w64 into build-win/ (build-win/vorla-sql.exe)
+# together with its unit tests. Installs what is missing first. SQLite's one-file source is
+# generated from Debian's own source package into the build tree (never committed) and
+# compiled once; GoogleTest is built from the sources Debian ships in /usr/src/googletest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build-win
+jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
+
+bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev tcl
+
+mkdir -p "$out"
+
+# ---- SQLite amalgamation from Debian's source package
+sqlite_dir=$out/sqlite
+if [ ! -f "$sqlite_dir/sqlite3.c" ]; then
+  src_list=/etc/apt/sources.list.d/debian-src.sources
+  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ /etc/apt/sources.list; then
+    sed -n 's/^Types: deb$/Types: deb-src/p;/^Types:/!p' \
+      /etc/apt/sources.list.d/debian.sources > "$src_list"
+    apt-get update -qq
+  fi
+  rm -rf "$out/sqlite-src" && mkdir -p "$out/sqlite-src" "$sqlite_dir"
+  (cd "$out/sqlite-src" && apt-get source -qq sqlite3 >/dev/null 2>&1 \
+    || { apt-get update -qq && apt-get source -qq sqlite3 >/dev/null; })
+  src=$(find "$out/sqlite-src" -maxdepth 1 -type d -name 'sqlite3-*' | head -1)
+  mkdir -p "$out/sqlite-src/bld"
+  (cd "$out/sqlite-src/bld" && "$src/configure" --disable-tcl >/dev/null && make -s sqlite3.c >/dev/null)
+  cp "$out/sqlite-src/bld/sqlite3.c" "$out/sqlite-src/bld/sqlite3.h" "$sqlite_dir/"
+  rm -rf "$out/sqlite-src"
+fi
+
+# ---- GoogleTest for MinGW
+gtest_prefix=$out/googletest
+if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
+  cmake -S /usr/src/googletest -B "$out/googletest-build" \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-posix.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest_prefix" \
+    -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=OFF >/dev/null
+  cmake --build "$out/googletest-build" -j "$jobs" >/dev/null
+  cmake --install "$out/googletest-build" >/dev/null
+  rm -rf "$out/googletest-build"
+fi
+
+# ---- the program and its unit tests
+# Test discovery runs the test programs under Wine while building: give it a prefix of
+# its own inside the build tree.
+export WINEPREFIX=$out/wine-build WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-posix.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DVORLA_SQLITE_DIR="$sqlite_dir" \
+  -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
+cmake --build "$out" -j "$jobs" "$@"
+echo "built $out/vorla-sql.exe"
