@@ -30,9 +30,17 @@ struct FolderIdHash {
 std::unordered_set<std::string> FolderKeys;
 std::unordered_set<plat::FolderId, FolderIdHash> FolderIds;
 
+// The membership key: the whole path upper-cased (UpperShort stops at 80 characters,
+// which would merge deep folders that share a long prefix).
+std::string FolderKey(std::string_view path) {
+  std::string key(path);
+  for (char& c : key) c = static_cast<char>(UpperCp1252(static_cast<unsigned char>(c)));
+  return key;
+}
+
 // Takes a folder into FolderList unless its name or its physical folder is known.
 bool AddFolder(const std::string& path) {
-  std::string key = UpperShort(path);
+  std::string key = FolderKey(path);
   if (FolderKeys.count(key) != 0) return false;
   plat::FolderId id;
   bool haveId = plat::GetFolderId(path, id);
@@ -75,7 +83,7 @@ std::vector<size_t> SortPaths(std::vector<std::string>& paths) {
 
 void ListSubfolders(std::string_view folder) {
   std::string base(folder);
-  if (FolderKeys.count(UpperShort(base)) == 0) AddFolder(base);
+  if (FolderKeys.count(FolderKey(base)) == 0) AddFolder(base);
   std::vector<plat::DirEntry> entries;
   // A folder that cannot be listed simply has no subfolders.
   plat::ListFolder(base + "*", entries);

@@ -1,0 +1,196 @@
+#include "conversion_fixture.h"
+
+#include "chooser/path_helpers.h"
+#include "platform/codepage.h"
+#include "platform/text_file.h"
+
+using namespace conv_test;
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+void Touch(const fs::path& p, const std::string& unixSeconds) {
+  ASSERT_EQ(std::system(("touch -h -d @" + unixSeconds + " " + Quote(p.string())).c_str()), 0);
+}
+
+class StatementFileTest : public ConversionTest {};
+
+TEST_F(StatementFileTest, WritesOneLinePerMovieAndTheSameRowsReachTheDatabase) {
+  WriteBytes(Movies("Alpha/movie.xml"),
+             MovieXml("<genre>Action</genre><genre>Drama</genre>", "8.5", "2001"));
+  WriteBytes(Movies("Beta/film.XML"), MovieXml("<genre>Children's</genre>", "", "1999"));
+  WriteBytes(Movies("Serie/Staffel 1/m.xml"), MovieXml("", "97", ""));
+  WriteBytes(Movies("Tiny/movie.xml"), "<year>1950</year>");
+  WriteBytes(Movies("top.xml"), MovieXml("<genre>Top</genre>", "1", "2000"));
+  for (const char* f : {"Alpha/movie.xml", "Beta/film.XML", "Serie/Staffel 1/m.xml",
+                        "Tiny/movie.xml", "top.xml"})
+    Touch(Movies(f), "1577836800");
+
+  LoadResult r = Convert();
+  EXPECT_EQ(r.LineNumber, 9);  // the commit ran last
+  EXPECT_EQ(r.ErrorText, "");
+
+  std::string h = [](const char* folder) { return Lower(Md5Hex(folder)); }("Alpha");
+  std::vector<std::string> expected = {
+      "DROP TABLE IF EXISTS MovieData;",
+      "BEGIN TRANSACTION RESTOREPOINT;",
+      "CREATE TABLE IF NOT EXISTS MovieData (HashCode TEXT,Genre TEXT,Year TEXT,Rating "
+      "TEXT,Folder TEXT,Timestamp TEXT);",
+      "INSERT into MovieData Values ('" + h + "','Action/Drama','2001','4','Alpha','1577836800');",
+      "INSERT into MovieData Values ('" + Lower(Md5Hex("Beta")) +
+          "','Children''s','1999',' ','Beta','1577836800');",
+      "INSERT into MovieData Values ('" + Lower(Md5Hex("Serie/Staffel 1")) +
+          "',' ',' ','5','Serie/Staffel 1','1577836800');",
+      "INSERT into MovieData Values ('" + Lower(Md5Hex("Tiny")) +
+          "',' ','1950',' ','Tiny','1577836800');",
+      "INSERT into MovieData Values ('" + Lower(Md5Hex(" ")) +
+          "','Top','2000','1',' ','1577836800');",
+      "COMMIT TRANSACTION;"};
+  EXPECT_EQ(StatementLines(), expected);
+  EXPECT_EQ(StatementList.size(), 5u);
+
+  EXPECT_EQ(Query("SELECT * FROM MovieData ORDER BY rowid;"),
+            h +
+                "|Action/Drama|2001|4|Alpha|1577836800\n" + Lower(Md5Hex("Beta")) +
+                "|Children's|1999| |Beta|1577836800\n" + Lower(Md5Hex("Serie/Staffel 1")) +
+                "| | |5|Serie/Staffel 1|1577836800\n" + Lower(Md5Hex("Tiny")) +
+                "| |1950| |Tiny|1577836800\n" + Lower(Md5Hex(" ")) + "|Top|2000|1| |1577836800\n");
+  // STMT.TXT itself is valid SQL that builds the same table.
+  fs::path other = root_ / "from-stmt.db";
+  Shell("sqlite3 " + Quote(other.string()) + " < " + Quote((root_ / "prog/STMT.TXT").string()));
+  EXPECT_EQ(Shell("sqlite3 " + Quote(other.string()) + " 'SELECT * FROM MovieData ORDER BY rowid;'"),
+            Query("SELECT * FROM MovieData ORDER BY rowid;"));
+
+  std::vector<std::string> protocol = ProtocolLines();
+  // The start folder holds top.xml, so only Serie is a folder without XML.
+  std::vector<std::string> lines = {"Dir ohne XML: " + Start() + "Serie\\",
+                                    "\"Leere XML\":  " + Start() + "Tiny\\movie.xml"};
+  EXPECT_EQ(protocol, lines);
+  EXPECT_EQ(ScanCounters.EmptyXmlCount, 1);
+  EXPECT_EQ(ScanCounters.XmlFileCount, 5);
+  EXPECT_EQ(static_cast<char>(ScreenCharAt(19, 13)), '1');
+}
+
+TEST_F(StatementFileTest, AnEmptyTreeGivesFourLinesAndAnEmptyTable) {
+  WriteBytes(Movies("Old/movie.xml"), MovieXml("<genre>Old</genre>", "5", "1"));
+  Convert();
+  fs::remove_all(Movies("Old"));
+  LoadResult r = Convert();
+  EXPECT_EQ(r.ErrorText, "");
+  EXPECT_EQ(StatementLines().size(), 4u);  // nothing of the earlier run remains
+  EXPECT_EQ(StatementLines()[3], "COMMIT TRANSACTION;");
+  EXPECT_EQ(Query("SELECT count(*) FROM MovieData;"), "0\n");
+  std::vector<std::string> protocol = ProtocolLines();
+  EXPECT_EQ(protocol.back(), "Dir ohne XML: " + Start());
+}
+
+TEST_F(StatementFileTest, FolderNamesAndTextsReachTheDatabaseWhole) {
+  const std::string mueller = "M\xC3\xBCller", japan = "\xE6\x97\xA5\xE6\x9C\xAC";
+  WriteBytes(Movies(mueller + "/movie.xml"),
+             MovieXml("<genre>Kom\xC3\xB6" "die</genre><genre>\xE2\x82\xAC</genre>", "7", "2002"));
+  WriteBytes(Movies(japan + "/movie.xml"), MovieXml("<genre>Kom\xF6" "die</genre>", "7", "2003"));
+  WriteBytes(Movies("Evil/movie.xml"),
+             MovieXml("<genre>'); DROP TABLE MovieData; --</genre>", "7", "2004'"));
+
+  for (bool utf8 : {false, true}) {
+    SCOPED_TRACE(utf8 ? "FolderAsUtf8 on" : "FolderAsUtf8 off");
+    Settings.FolderAsUtf8 = utf8;
+    ASSERT_EQ(Convert().ErrorText, "");
+    std::vector<std::string> lines = StatementLines();
+    ASSERT_EQ(lines.size(), 7u);
+    // Sorted by program form: the UTF-8 bytes of the Japanese name sort as "æ—¥...".
+    // STMT.TXT: the folder in the program's form, or that form as UTF-8 bytes.
+    const std::string hashM = Lower(Md5Hex(mueller)), hashJ = Lower(Md5Hex(japan));
+    const std::string prefix = "INSERT into MovieData Values ('" + hashM +
+                               "','Kom\xC3\xB6" "die/\xE2\x82\xAC','2002','4','" +
+                               (utf8 ? mueller : std::string("M\xFC" "ller")) + "','";
+    EXPECT_EQ(lines[5].substr(0, prefix.size()), prefix);
+    EXPECT_NE(lines[3].find(hashJ), std::string::npos);
+    EXPECT_NE(lines[3].find("'" + (utf8 ? cp::Cp1252ToUtf8(japan) : japan) + "'"),
+              std::string::npos);
+    EXPECT_NE(lines[4].find("'''); DROP TABLE MovieData; --'"), std::string::npos);
+    // The database: real names and texts, whatever the setting.
+    EXPECT_EQ(Query("SELECT Genre, Year, Folder FROM MovieData ORDER BY rowid;"),
+              "Kom\xC3\xB6" "die|2003|" + japan + "\n"
+              "'); DROP TABLE MovieData; --|2004'|Evil\n"
+              "Kom\xC3\xB6" "die/\xE2\x82\xAC|2002|" + mueller + "\n");
+  }
+}
+
+TEST_F(StatementFileTest, BadFilesYieldRowsOrNothingButNeverBreakTheLoad) {
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 7919) % 256);
+  WriteBytes(Movies("A-empty/movie.xml"), "");
+  WriteBytes(Movies("B-binary/movie.xml"), binary);
+  WriteBytes(Movies("C-nul/movie.xml"), MovieXml(std::string("<genre>A\0B</genre>", 18), "7", "1"));
+  WriteBytes(Movies("D-invalid/movie.xml"), MovieXml("<genre>\xFF\xFE\xC3</genre>", "7", "1"));
+  WriteBytes(Movies("E-unclosed/movie.xml"),
+             "<movie><genres><genre>Action<rating>8<year>1990" + std::string(200, ' '));
+  WriteBytes(Movies("F-huge/movie.xml"), "<genres><genre>Big</genre></genres><year>" +
+                                             std::string(50u << 20, 'y') + "</year>");
+  fs::create_directories(Movies("G-dangling"));
+  fs::create_symlink(Movies("G-dangling/gone"), Movies("G-dangling/movie.xml"));
+
+  LoadResult r = Convert();
+  EXPECT_EQ(r.ErrorText, "");
+  EXPECT_EQ(ScanCounters.XmlFileCount, 7);
+  EXPECT_EQ(StatementList.size(), 6u);  // the dangling link yields no row
+  EXPECT_EQ(StatementLines().size(), 10u);
+  EXPECT_EQ(Query("SELECT Folder, hex(Genre), length(Year) FROM MovieData ORDER BY rowid;"),
+            "A-empty|20|1\n"
+            "B-binary|20|1\n"
+            "C-nul|410042|1\n"
+            "D-invalid|C3BFC3BEC383|1\n"
+            "E-unclosed|20|1\n"
+            "F-huge|426967|8000\n");
+  for (const std::string& line : ProtocolLines())
+    EXPECT_EQ(line.find("G-dangling"), std::string::npos) << line;
+}
+
+TEST_F(StatementFileTest, AStatementFileThatCannotBeCreatedStopsBeforeTheLoad) {
+  WriteBytes(Movies("Alpha/movie.xml"), MovieXml("", "", ""));
+  ProgramFolder += "missing\\";
+  EXPECT_TRUE(BuildStatementList(Start()));
+  EXPECT_EQ(ScanCounters.XmlFileCount, 1);
+  std::string row18;
+  for (int c = 1; c <= 35; ++c) row18 += static_cast<char>(ScreenCharAt(c, 18));
+  EXPECT_EQ(row18, " Fehler beim Anlegen der SQL-Liste ");
+  EXPECT_TRUE(StatementList.empty());
+}
+
+TEST_F(StatementFileTest, CheckStartPath) {
+  fs::create_directories(Movies("Filme/Neu"));
+  WriteBytes(Movies("Filme/list.txt"), "x");
+  DriveSet.reset();
+  DriveSet['C'] = true;
+  const std::string start = Start();
+  std::string upper = start;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  struct Case {
+    std::string path;
+    bool found;
+    std::string after;
+  } cases[] = {
+      {"", false, ""},
+      {start + "F*", false, start + "F*"},
+      {start + "?", false, start + "?"},
+      {"c:", true, "C:\\"},
+      {"C:\\", true, "C:\\"},
+      {"d:", false, "D:\\"},
+      {start + "FILME\\", true, start + "Filme\\"},
+      {start + "Filme\\NEU\\", true, start + "Filme\\Neu\\"},
+      {start + "Filme\\list.txt", true, start + "Filme\\list.txt"},
+      {start + "Nirgends\\", false, start + "Nirgends"},
+  };
+  for (Case& c : cases) {
+    std::string path = c.path;
+    EXPECT_EQ(CheckStartPath(path), c.found) << c.path;
+    EXPECT_EQ(path, c.after) << c.path;
+  }
+}
+
+}  // namespace
