@@ -1,6 +1,7 @@
 // One movie XML file -> one catalogue row: the extraction rules (plain substring
 // searches, no XML parser), the folder, hash code and time stamp, and the two forms
 // of the row: the INSERT line of STMT.TXT and the UTF-8 values for the database.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -282,10 +283,10 @@ void ExtractMovieRecord(std::string_view startPath, std::string_view xmlPath,
   bytes.resize(have);
 
   // The text is the file's lines joined: every CR and LF byte removed.
-  std::string xml;
-  xml.reserve(bytes.size());
-  for (char c : bytes)
-    if (c != '\r' && c != '\n') xml += c;
+  bytes.erase(std::remove_if(bytes.begin(), bytes.end(),
+                             [](char c) { return c == '\r' || c == '\n'; }),
+              bytes.end());
+  const std::string& xml = bytes;
 
   if (IsEmptyXml(xml)) {
     Protocol("\"Leere XML\":  " + std::string(xmlPath));

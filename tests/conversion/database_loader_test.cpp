@@ -1,0 +1,159 @@
+#include "conversion_fixture.h"
+
+#include <chrono>
+#include <thread>
+
+using namespace conv_test;
+
+namespace {
+
+class DatabaseLoader : public ConversionTest {
+ protected:
+  // A second sqlite3 process on the database, fed through a pipe; it keeps what it
+  // was told until the pipe closes.
+  FILE* Hold(const std::string& sql) {
+    FILE* p = popen(("sqlite3 " + Quote(Db().string()) + " >/dev/null 2>&1").c_str(), "w");
+    if (p == nullptr) return nullptr;
+    fputs(sql.c_str(), p);
+    fflush(p);
+    // Wait until the other process holds its lock: an exclusive one is refused.
+    for (int i = 0; i < 250; ++i) {
+      std::string out = Shell("sqlite3 " + Quote(Db().string()) +
+                              " 'BEGIN EXCLUSIVE; ROLLBACK;' 2>&1");
+      if (!out.empty()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return p;
+  }
+};
+
+TEST_F(DatabaseLoader, AFailedLoadKeepsThePreviousCatalogue) {
+  WriteBytes(Movies("Alpha/movie.xml"), MovieXml("<genre>Alt</genre>", "5", "1990"));
+  ASSERT_EQ(Convert().ErrorText, "");
+  WriteBytes(Movies("Beta/movie.xml"), MovieXml("<genre>Neu</genre>", "5", "1991"));
+  const std::string before = Query("SELECT * FROM MovieData;");
+
+  // Another program writing: the drop (line 1) is refused.
+  FILE* writer = Hold("BEGIN IMMEDIATE; CREATE TABLE Other(x);\n");
+  ASSERT_NE(writer, nullptr);
+  LoadResult r = Convert();
+  EXPECT_EQ(r.LineNumber, 1);
+  EXPECT_EQ(r.ErrorText, "SQLite Error 5 - database is locked");
+  EXPECT_EQ(CurrentStatement, "DROP TABLE IF EXISTS MovieData;");
+  pclose(writer);
+  EXPECT_EQ(Query("SELECT * FROM MovieData;"), before);
+
+  // Another program reading: everything runs, the commit (line n + 4 = 6) is refused.
+  FILE* reader = Hold("BEGIN; SELECT count(*) FROM MovieData;\n");
+  ASSERT_NE(reader, nullptr);
+  r = Convert();
+  EXPECT_EQ(r.LineNumber, 6);
+  EXPECT_EQ(r.ErrorText, "SQLite Error 5 - database is locked");
+  EXPECT_EQ(CurrentStatement, "COMMIT TRANSACTION;");
+  pclose(reader);
+  EXPECT_EQ(Query("SELECT * FROM MovieData;"), before);
+
+  std::vector<std::string> protocol = ProtocolLines();
+  std::vector<std::string> zlnr;
+  for (const std::string& line : protocol)
+    if (line.rfind("ZlNr=", 0) == 0) zlnr.push_back(line);
+  std::vector<std::string> expected = {"ZlNr=1 Fehler: SQLite Error 5 - database is locked",
+                                       "ZlNr=6 Fehler: SQLite Error 5 - database is locked"};
+  EXPECT_EQ(zlnr, expected);
+
+  r = Convert();
+  EXPECT_EQ(r.ErrorText, "");
+  EXPECT_EQ(Query("SELECT Genre FROM MovieData;"), "Alt\nNeu\n");
+}
+
+TEST_F(DatabaseLoader, StatementFailuresNameTheirLine) {
+  WriteBytes(Movies("Alpha/movie.xml"), MovieXml("", "", ""));
+  struct Case {
+    const char* table;
+    int32_t line;
+    const char* error;
+    const char* statement;
+  } cases[] = {
+      {"Movie Data", 1, "SQLite Error 1 - near \"Data\": syntax error",
+       "DROP TABLE IF EXISTS Movie Data;"},
+      {"sqlite_master", 1, "SQLite Error 1 - table sqlite_master may not be dropped",
+       "DROP TABLE IF EXISTS sqlite_master;"},
+      {"sqlite_x", 3, "SQLite Error 1 - object name reserved for internal use: sqlite_x",
+       "CREATE TABLE IF NOT EXISTS sqlite_x (HashCode TEXT, Genre TEXT, Year TEXT, Rating TEXT, "
+       "Folder TEXT, Timestamp TEXT);"},
+  };
+  for (const Case& c : cases) {
+    Settings.Table = c.table;
+    LoadResult r = Convert();
+    EXPECT_EQ(r.LineNumber, c.line) << c.table;
+    EXPECT_EQ(r.ErrorText, c.error) << c.table;
+    EXPECT_EQ(CurrentStatement, c.statement) << c.table;
+  }
+  // A view under the table's name survives the refused drop.
+  Settings.Table = "MovieData";
+  Shell("sqlite3 " + Quote(Db().string()) + " 'CREATE VIEW MovieData AS SELECT 1;'");
+  LoadResult r = Convert();
+  EXPECT_EQ(r.LineNumber, 1);
+  EXPECT_EQ(Query("SELECT type FROM sqlite_master WHERE name = 'MovieData';"), "view\n");
+}
+
+TEST_F(DatabaseLoader, ADatabaseThatCannotBeOpenedIsLineZero) {
+  fs::create_directories(Movies("movies.db"));  // Zieldb names a folder
+  LoadResult r = LoadDatabase(Start(), "movies.db", "MovieData");
+  EXPECT_EQ(r.LineNumber, 0);
+  EXPECT_EQ(r.ErrorText, "SQLite Error 14 - unable to open database file");
+  r = LoadDatabase(Start() + "Nirgends\\", "movies.db", "MovieData");
+  EXPECT_EQ(r.LineNumber, 0);
+  EXPECT_EQ(r.ErrorText, "SQLite Error 14 - unable to open database file");
+  r = LoadDatabase("Q:\\Filme\\", "movies.db", "MovieData");  // a drive nobody mapped
+  EXPECT_EQ(r.LineNumber, 0);
+  EXPECT_EQ(r.ErrorText, "SQLite Error 14 - unable to open database file");
+  EXPECT_EQ(CurrentStatement, "");
+  std::vector<std::string> protocol = ProtocolLines();
+  ASSERT_EQ(protocol.size(), 3u);
+  EXPECT_EQ(protocol[0], "ZlNr=0 Fehler: SQLite Error 14 - unable to open database file");
+}
+
+TEST_F(DatabaseLoader, AMissingDatabaseIsCreatedWithAnEmptyTable) {
+  LoadResult r = LoadDatabase(Start(), "neu.db", "MovieData");
+  EXPECT_EQ(r.ErrorText, "");
+  EXPECT_EQ(r.LineNumber, 4);
+  EXPECT_EQ(Shell("sqlite3 " + Quote(Movies("neu.db").string()) +
+                  " 'SELECT count(*) FROM MovieData;'"),
+            "0\n");
+  EXPECT_TRUE(ProtocolLines().empty());
+}
+
+// Files that nobody on this team wrote, with genre, rating and year read off by hand.
+TEST_F(DatabaseLoader, RealMovieFiles) {
+  const fs::path source = fs::path(VORLA_SOURCE_DIR "/../shared/fixtures/real-nfo");
+  if (!fs::exists(source)) GTEST_SKIP() << "no real movie files here";
+  struct Case {
+    const char* file;
+    const char* genre;
+    const char* rating;
+    const char* year;
+  } cases[] = {
+      {"tinyMediaManager/src/test/resources/movie_nfo/mp-legacy.nfo",
+       "Animation/Science Fiction/Action/Adventure/Thriller", "3", "2009"},
+      {"tinyMediaManager/src/test/resources/movie_nfo/nextpvr.xml",
+       "Soap / Melodrama / Folkloric/Sci-Fi &amp; Fantasy", " ", " "},
+      {"dvdprofiler2xbmc/spec/samples/Die Hard - 1988.nfo", " ", "4", "1988"},
+      {"yamj-v3/yamj3-filescanner/testdir/Avatar/Avatar (2009).nfo", " ", "5", " "},
+      {"tinyMediaManager/src/test/resources/movie_nfo/kodi14.2.nfo", " ", "4", "2005"},
+      {"MediaElch/test/resources/movie/kodi_v18_movie_all.nfo", " ", " ", "2016"},
+  };
+  std::string expected;
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string folder = "M" + std::to_string(n++);
+    fs::create_directories(Movies(folder));
+    fs::copy_file(source / c.file, Movies(folder + "/MOVIE.XML"));
+    expected += folder + "|" + c.genre + "|" + c.rating + "|" + c.year + "\n";
+  }
+  ASSERT_EQ(Convert().ErrorText, "");
+  EXPECT_EQ(Query("SELECT Folder, Genre, Rating, Year FROM MovieData ORDER BY rowid;"), expected);
+  EXPECT_EQ(ScanCounters.EmptyXmlCount, 1);  // the 36-byte file
+}
+
+}  // namespace
