@@ -1,0 +1,97 @@
+// conversion_bench - times one conversion of a movie tree, or the floor under it:
+//   vorla_bench_conversion convert <tree> <work folder>
+//     scan, STMT.TXT and the database load, as the dialogue runs them, with the start
+//     path given upper-cased; prints seconds, peak memory in MB and the row count.
+//   vorla_bench_conversion floor <tree>
+//     a plain walk that reads every XML file once; prints seconds and the file count.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "console/console.h"
+#include "conversion/conversion.h"
+#include "platform/platform.h"
+#include "settings/settings.h"
+#include "settings/short_text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Peak resident memory of this process, from the kernel's account (Linux).
+double PeakMegabytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return -1;
+}
+
+int Floor(const fs::path& tree) {
+  auto start = std::chrono::steady_clock::now();
+  size_t files = 0, bytes = 0;
+  std::string buffer;
+  for (const auto& e : fs::recursive_directory_iterator(tree)) {
+    std::string ext = e.path().extension().string();
+    if (ext.size() != 4 || !e.is_regular_file()) continue;
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (ext != ".XML") continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    buffer.resize(static_cast<size_t>(e.file_size()));
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    bytes += static_cast<size_t>(in.gcount());
+    ++files;
+  }
+  std::printf("%.3f %zu %zu\n", Seconds(start), files, bytes);
+  return 0;
+}
+
+int Convert(const fs::path& tree, const fs::path& work) {
+  fs::create_directories(work);
+  fs::remove(tree / "bench.db");
+  ProgramFolder = plat::ProgramPathFromHost(fs::absolute(work).string()) + "\\";
+  Settings.Table = "MovieData";
+  Settings.Zieldb = "bench.db";
+  // The start path as the dialogue hands it over: upper-cased.
+  std::string startPath = plat::ProgramPathFromHost(fs::absolute(tree).string()) + "\\";
+  for (char& c : startPath) c = static_cast<char>(UpperCp1252(static_cast<unsigned char>(c)));
+
+  TextFile protocol;
+  protocol.Open(ProgramFolder + "Protokoll.TXT", TextFile::Mode::Create);
+  ProtocolFile = &protocol;
+  auto start = std::chrono::steady_clock::now();
+  ScanCounters = ScanCountersRecord{};
+  StatementList.clear();
+  if (BuildStatementList(startPath)) {
+    std::fprintf(stderr, "STMT.TXT not created\n");
+    return 1;
+  }
+  PresentNow();
+  LoadResult result = LoadDatabase(startPath, Settings.Zieldb, Settings.Table);
+  double seconds = Seconds(start);
+  protocol.Close();
+  if (!result.ErrorText.empty()) {
+    std::fprintf(stderr, "line %d: %s\n", result.LineNumber, result.ErrorText.c_str());
+    return 1;
+  }
+  std::printf("%.3f %.1f %zu %d %d %d %d\n", seconds, PeakMegabytes(), StatementList.size(),
+              ScanCounters.FolderCount, ScanCounters.XmlFileCount, ScanCounters.EmptyXmlCount,
+              ScanCounters.EmptyFolderCount);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "floor" && argc == 3) return Floor(argv[2]);
+  if (mode == "convert" && argc == 4) return Convert(argv[2], argv[3]);
+  std::fprintf(stderr, "usage: %s floor <tree> | convert <tree> <work folder>\n", argv[0]);
+  return 2;
+}
