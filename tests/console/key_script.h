@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/console.h"
 #include "platform/memory/memory_console.h"
+#include "settings/settings.h"
 
 namespace key_script {
 
@@ -33,6 +35,14 @@ inline constexpr NamedKey kNamedKeys[] = {
     {"CtrlH", 'H', 8, kCtrl, 35},   {"F1", 112, 0, 0, 59},
     {"ShiftF10", 121, 0, kShift, 68},
 };
+
+// Default settings and the editor's globals as at program start.
+inline void ResetEditorGlobals() {
+  Settings = SettingsRecord{};
+  ReplaceOnFirstKey = true;
+  EditExitKeys.reset();
+  LastEditKey = 0;
+}
 
 inline void PushNamed(std::string_view name) {
   for (const NamedKey& k : kNamedKeys) {

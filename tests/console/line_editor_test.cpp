@@ -32,10 +32,7 @@ class LineEditor : public ::testing::Test {
  protected:
   void SetUp() override {
     screen_test::ResetScreen();
-    Settings = SettingsRecord{};
-    ReplaceOnFirstKey = true;
-    EditExitKeys.reset();
-    LastEditKey = 0;
+    key_script::ResetEditorGlobals();
   }
 
   std::string Edit(std::string_view proposal, int width, std::string_view keys) {

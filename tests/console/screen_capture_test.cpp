@@ -28,10 +28,7 @@ class ScreenCapture : public ::testing::Test {
  protected:
   void SetUp() override {
     screen_test::ResetScreen();
-    Settings = SettingsRecord{};
-    ReplaceOnFirstKey = true;
-    EditExitKeys.reset();
-    LastEditKey = 0;
+    key_script::ResetEditorGlobals();
     InitScreenCapture();
     savedFolder_ = std::filesystem::current_path();
     for (const auto& entry : std::filesystem::directory_iterator(folder_.Host("")))
