@@ -180,12 +180,12 @@ void DrawScrollThumb(int column, int firstRow, int height, int itemCount, int in
     glyph = kFullBlock;
   } else {
     // (rel - 1) * (2 * height - 1) / (n - 1), rounded half to even: 2 * height positions.
-    const long num = static_cast<long>(rel - 1) * (2 * height - 1);
-    const long den = n - 1;
-    long q = num / den;
-    const long twiceRest = 2 * (num % den);
+    const int64_t num = static_cast<int64_t>(rel - 1) * (2 * height - 1);
+    const int64_t den = n - 1;
+    int64_t q = num / den;
+    const int64_t twiceRest = 2 * (num % den);
     if (twiceRest > den || (twiceRest == den && q % 2 != 0)) ++q;
-    const long pos = std::max(1L, 1 + q);
+    const int64_t pos = std::max<int64_t>(1, 1 + q);
     row = firstRow + static_cast<int>((pos - 1) / 2);
     glyph = pos % 2 != 0 ? kUpperHalf : kLowerHalf;
   }
