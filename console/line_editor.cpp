@@ -43,7 +43,6 @@ struct Edit {
   std::string text;
   std::string original;  // the proposal as passed, for Ctrl+Z
   int column, row, width;
-  uint8_t color;
   int pos = 1;
   bool overwrite = false;
 
@@ -165,7 +164,6 @@ std::string EditLineAt(std::string_view text, int column, int row, uint8_t color
   e.width = std::clamp(width, 1, static_cast<int>(kMaxText));
   e.column = column;
   e.row = row;
-  e.color = color;
   e.original = std::string(text.substr(0, kMaxText));
   int shapeSize = 0;
   bool shapeVisible = true;
