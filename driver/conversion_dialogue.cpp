@@ -174,6 +174,8 @@ void Convert(Dialogue& d) {
   WriteAt("Leere XML/Dir in " + ProtocolPath, 1, 22, kLabelColor, 0);
   WriteAt(Settings.OverwriteProtocol ? "(Neu angelegt)" : "(Angeh\xE4" "ngt an vorhandenes Protokoll)",
           1, 23, kLabelColor, 0);
+  // The result is on disk before the next wait for a key, however the run ends then.
+  if (ProtocolFile) ProtocolFile->Flush();
 }
 
 }  // namespace

@@ -13,11 +13,11 @@
 namespace {
 
 void ReportIoError(const IoError& e) {
+  const std::string file = cp::Cp1252ToUtf8(e.path);
   const std::string host = plat::HostPathUtf8(e.path);
-  std::string where = cp::Cp1252ToUtf8(e.path);
-  if (!host.empty() && host != where) where += " (" + host + ")";
-  std::fprintf(stderr, "Vorla-SQL: Ein-/Ausgabefehler bei %s: %s\nProgramm abgebrochen.\n",
-               where.c_str(), cp::MixedToUtf8(e.reason).c_str());
+  std::fprintf(stderr, "Vorla-SQL: Ein-/Ausgabefehler\n  Datei: %s\n", file.c_str());
+  if (!host.empty() && host != file) std::fprintf(stderr, "         (%s)\n", host.c_str());
+  std::fprintf(stderr, "  Grund: %s\nProgramm abgebrochen.\n", cp::MixedToUtf8(e.reason).c_str());
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Bad input: start paths that do not exist (a 300-character setting, a missing
+# folder, "?", an unmapped drive) reopen the editor with "Pfad nicht gefunden"; a
+# DIR.$$$ with a short tail gives whole records only; a program folder that cannot
+# be written and a settings file that cannot be written stop the run with the
+# input/output error report, exit code 2 and the terminal restored.
+source "$(dirname "$0")/lib.sh" "$1"
+
+M=$T/m
+export VORLASQL_DRIVES="M=$M"
+mkdir -p "$M/Filme/Action"
+make_settings
+set_key Zieldb kat.db
+set_key "Table " Movies
+set_key Quelle "M:\\$(printf 'x%.0s' $(seq 297))"
+# One whole record naming M:\Filme\Action, then a tail that is no record.
+{ printf '\x0fM:\\Filme\\Action'; head -c 250 /dev/zero; head -c 100 /dev/urandom; } >"$RUN/DIR.\$\$\$"
+
+start_program
+wait_row 7 "Such-StartPfad"
+wait_cursor 1 8                      # the stored path does not exist: the editor opened
+key Enter
+wait_row 9 "Pfad nicht gefunden"
+for pair in 'm:\gibtsnicht|M:\GIBTSNICHT' 'm:\fil?e|M:\FIL?E\' 'q:\filme|Q:\FILME'; do
+  typed=${pair%%|*} shown=${pair#*|}
+  wait_cursor 1 8
+  type_text "$typed"                 # the first key replaces the proposal
+  wait_row 8 "$typed"
+  key Enter
+  wait_row 8 "$shown"
+  wait_row 9 "Pfad nicht gefunden"
+done
+wait_cursor 1 8
+type_text '*'
+wait_row 8 '*'
+key Enter
+wait_row 2 'M:\*'                    # the folder part of the stored path
+key Escape
+wait_row 8 'M:\FILME\ACTION\'        # the first whole record of DIR.$$$
+[ "$(stat -c %s "$RUN/DIR.\$\$\$")" -eq 266 ] || fail "DIR.\$\$\$ not rewritten as one record"
+wait_cursor 1 8
+key Escape
+wait_row 25 'Weiter mit <Enter>'
+key Enter
+[ "$(wait_exit)" = 0 ] || fail "exit code $(cat "$T/exit.main")"
+[ ! -e "$RUN/DIR.\$\$\$" ] || fail "DIR.\$\$\$ left behind"
+[ ! -e "$M/Filme/kat.db" ] || fail "a database was written"
+
+# A settings file that cannot be written when "Quelle" is saved.
+rm -f "$RUN/Protokoll.TXT" "$RUN/Liste.txt" "$T/exit.main"
+tm kill-server 2>/dev/null || true
+set_key Quelle ''
+start_program
+wait_cursor 1 8
+rm "$INI" && mkdir "$INI"
+type_text 'm:\filme'
+wait_row 8 'm:\filme'
+key Enter
+[ "$(wait_exit)" = 2 ] || fail "exit code $(cat "$T/exit.main"), not 2"
+wait_for "Datei: $(drive_form "$RUN")\\vorla-sql.INI"
+terminal_restored || fail "terminal left in raw mode"
+[ ! -e "$RUN/DIR.\$\$\$" ] || fail "DIR.\$\$\$ left behind after the error stop"
+[ ! -e "$RUN/STMT.TXT" ] || fail "a conversion started"
+
+# A program folder that cannot be written: nothing is created, nothing half-written.
+rm -rf "$INI" "$RUN/Protokoll.TXT" "$RUN/Liste.txt" "$T/exit.main"
+tm kill-server 2>/dev/null || true
+if [ "$(id -u)" = 0 ]; then
+  mkdir "$RUN/Liste.txt"             # root writes anywhere: make the first run file fail
+else
+  chmod a-w "$RUN"
+fi
+start_program
+[ "$(wait_exit)" = 2 ] || fail "exit code $(cat "$T/exit.main"), not 2"
+wait_for "Datei: $(drive_form "$RUN")\\Liste.txt"
+wait_for "Programm abgebrochen."
+terminal_restored || fail "terminal left in raw mode"
+chmod u+w "$RUN"
+[ "$(ls -A "$RUN" | sort | tr '\n' ' ')" = "Liste.txt vorla-sql " ] || [ "$(ls -A "$RUN")" = vorla-sql ] ||
+  fail "files were written: $(ls -A "$RUN")"
+pass
