@@ -6,13 +6,9 @@
 # input/output error report, exit code 2 and the terminal restored.
 source "$(dirname "$0")/lib.sh" "$1"
 
-M=$T/m
-export VORLASQL_DRIVES="M=$M"
+use_drive_m
 mkdir -p "$M/Filme/Action"
-make_settings
-set_key Zieldb kat.db
-set_key "Table " Movies
-set_key Quelle "M:\\$(printf 'x%.0s' $(seq 297))"
+settings_for_filme "M:\\$(printf 'x%.0s' $(seq 297))"
 # One whole record naming M:\Filme\Action, then a tail that is no record.
 { printf '\x0fM:\\Filme\\Action'; head -c 250 /dev/zero; head -c 100 /dev/urandom; } >"$RUN/DIR.\$\$\$"
 

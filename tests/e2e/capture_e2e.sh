@@ -3,9 +3,7 @@
 # plus CR LF: 2050 bytes) and advances PrintScreenNr in the settings file.
 source "$(dirname "$0")/lib.sh" "$1"
 
-make_settings
-set_key Zieldb kat.db
-set_key "Table " Movies
+settings_for_filme ""
 start_program
 wait_row 7 "Such-StartPfad"
 wait_cursor 1 8

@@ -4,15 +4,10 @@
 # dialogue and DIR.$$$ is gone afterwards.
 source "$(dirname "$0")/lib.sh" "$1"
 
-M=$T/m
 N=$T/n
-export VORLASQL_DRIVES="M=$M;N=$N"
+use_drive_m ";N=$N"
 mkdir -p "$M/Filme/Action/Film A (2001)" "$M/Filme/Drama" "$N/Serien"
-
-make_settings
-set_key Zieldb kat.db
-set_key "Table " Movies
-set_key Quelle '"M:\Filme\"'
+settings_for_filme
 
 start_program
 wait_row 8 'M:\Filme\'

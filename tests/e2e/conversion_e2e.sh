@@ -4,8 +4,7 @@
 # hold what they should, and "Quelle" is written once for two conversions.
 source "$(dirname "$0")/lib.sh" "$1"
 
-M=$T/m
-export VORLASQL_DRIVES="M=$M"
+use_drive_m
 make_movie "$M/Filme/Alpha (2001)" Action 8.5 2001
 make_movie "$M/Filme/beta (1999)" Drama 64 1999
 make_movie "$M/Filme/Serie/Teil 1 (2010)" Krimi 9.1 2010
@@ -13,9 +12,7 @@ mkdir -p "$M/Filme/Leer (2000)" "$M/Filme/Kurz (2002)"
 echo "noch nichts" >"$M/Filme/Leer (2000)/liesmich.txt"
 printf '<movie><year>2002</year></movie>\r\n' >"$M/Filme/Kurz (2002)/movie.xml"
 
-make_settings
-set_key Zieldb kat.db
-set_key "Table " Movies
+settings_for_filme ""
 
 start_program
 wait_row 7 "Such-StartPfad (Quelle) (* für Wahl):"

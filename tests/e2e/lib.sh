@@ -153,3 +153,21 @@ release_db_lock() {
   exec 9>&-
   wait "$LOCK_PID" 2>/dev/null || true
 }
+
+# The common case: drive M: is $T/m, the settings convert M:\Filme\ into kat.db,
+# table Movies (pass "" to leave Quelle unset).
+use_drive_m() {
+  M=$T/m
+  export VORLASQL_DRIVES="M=$M${1:-}"
+  mkdir -p "$M/Filme"
+}
+settings_for_filme() {
+  make_settings
+  set_key Zieldb kat.db
+  set_key "Table " Movies
+  set_key Quelle "${1-\"M:\\Filme\\\"}"
+}
+two_movies() {
+  make_movie "$M/Filme/Alpha (2001)" Action 8.5 2001
+  make_movie "$M/Filme/Beta (1999)" Drama 6 1999
+}

@@ -4,14 +4,9 @@
 # run's last conversion failed, so the exit code is 1.
 source "$(dirname "$0")/lib.sh" "$1"
 
-M=$T/m
-export VORLASQL_DRIVES="M=$M"
-make_movie "$M/Filme/Alpha (2001)" Action 8.5 2001
-make_movie "$M/Filme/Beta (1999)" Drama 6 1999
-make_settings
-set_key Zieldb kat.db
-set_key "Table " Movies
-set_key Quelle '"M:\Filme\"'
+use_drive_m
+two_movies
+settings_for_filme
 
 start_program
 wait_row 8 'M:\Filme\'
