@@ -30,6 +30,14 @@ struct FolderIdHash {
 std::unordered_set<std::string> FolderKeys;
 std::unordered_set<plat::FolderId, FolderIdHash> FolderIds;
 
+// The *.XML entries each folder showed while the walk listed it (same index as
+// FolderList), so collecting them needs no second listing.
+struct FolderXml {
+  bool listed = false;
+  std::vector<plat::DirEntry> entries;
+};
+std::vector<FolderXml> WalkXml;
+
 // The membership key: the whole path upper-cased (UpperShort stops at 80 characters,
 // which would merge deep folders that share a long prefix).
 std::string FolderKey(std::string_view path) {
@@ -48,7 +56,62 @@ bool AddFolder(const std::string& path) {
   FolderKeys.insert(std::move(key));
   if (haveId) FolderIds.insert(id);
   FolderList.push_back(path);
+  WalkXml.emplace_back();
   return true;
+}
+
+void ShowCounter(int32_t value, int row);
+
+// "*.XML" as Windows matches it: any name ending in ".xml", letter case ignored.
+bool MatchesXmlPattern(std::string_view name) {
+  if (name.size() < 4) return false;
+  std::string_view ext = name.substr(name.size() - 4);
+  return ext[0] == '.' && (ext[1] | 0x20) == 'x' && (ext[2] | 0x20) == 'm' &&
+         (ext[3] | 0x20) == 'l';
+}
+
+void ListSubfoldersAt(size_t index) {
+  const std::string base = FolderList[index];
+  std::vector<plat::DirEntry> entries;
+  // A folder that cannot be listed simply has no subfolders.
+  bool listed = plat::ListFolder(base + "*", entries);
+  std::vector<plat::DirEntry> xml;
+  for (plat::DirEntry& e : entries) {
+    if (MatchesXmlPattern(e.name)) xml.push_back(e);
+    if ((e.attributes & plat::AttrDirectory) == 0 ||
+        (e.attributes & (plat::AttrHidden | plat::AttrSystem)) != 0 || e.name == "." ||
+        e.name == "..")
+      continue;
+    if (AddFolder(base + e.name + "\\")) {
+      ++ScanCounters.FolderCount;
+      WriteNumberAt(ScanCounters.FolderCount, 16, 11, 0, 4);
+    }
+  }
+  WalkXml[index].listed = listed;
+  WalkXml[index].entries = std::move(xml);
+  ShowCounter(ScanCounters.FolderCount, 11);
+}
+
+void CollectMatches(const std::string& base, const std::vector<plat::DirEntry>& entries) {
+  if (entries.empty()) {
+    ++ScanCounters.EmptyFolderCount;
+    ShowCounter(ScanCounters.EmptyFolderCount, 14);
+    if (ProtocolFile != nullptr) {
+      ProtocolFile->WriteLine("Dir ohne XML: " + base);
+      ProtocolFile->Flush();
+    }
+  } else {
+    for (const plat::DirEntry& e : entries) {
+      if ((e.attributes & (plat::AttrDirectory | plat::AttrSystem | plat::AttrHidden)) != 0)
+        continue;
+      if (UpperShort(SplitFileName(e.name).name) == "VIEW") continue;
+      ++ScanCounters.XmlFileCount;
+      WriteNumberAt(ScanCounters.XmlFileCount, 16, 12, 0, 4);
+      XmlFileList.push_back(base + e.name);
+      XmlFileTimes.push_back(e.lastWriteTime);
+    }
+  }
+  ShowCounter(ScanCounters.XmlFileCount, 12);
 }
 
 void ShowCounter(int32_t value, int row) {
@@ -83,67 +146,47 @@ std::vector<size_t> SortPaths(std::vector<std::string>& paths) {
 
 void ListSubfolders(std::string_view folder) {
   std::string base(folder);
-  if (FolderKeys.count(FolderKey(base)) == 0) AddFolder(base);
-  std::vector<plat::DirEntry> entries;
-  // A folder that cannot be listed simply has no subfolders.
-  plat::ListFolder(base + "*", entries);
-  for (const plat::DirEntry& e : entries) {
-    if ((e.attributes & plat::AttrDirectory) == 0 ||
-        (e.attributes & (plat::AttrHidden | plat::AttrSystem)) != 0 || e.name == "." ||
-        e.name == "..")
-      continue;
-    if (AddFolder(base + e.name + "\\")) {
-      ++ScanCounters.FolderCount;
-      WriteNumberAt(ScanCounters.FolderCount, 16, 11, 0, 4);
-    }
-  }
-  ShowCounter(ScanCounters.FolderCount, 11);
+  std::string key = FolderKey(base);
+  if (FolderKeys.count(key) == 0) AddFolder(base);
+  for (size_t i = 0; i < FolderList.size(); ++i)
+    if (FolderKey(FolderList[i]) == key) return ListSubfoldersAt(i);
 }
 
 void CollectXmlFiles(std::string_view folder) {
   std::string base(folder);
   std::vector<plat::DirEntry> entries;
   plat::ListFolder(base + "*.XML", entries);
-  if (entries.empty()) {
-    ++ScanCounters.EmptyFolderCount;
-    ShowCounter(ScanCounters.EmptyFolderCount, 14);
-    if (ProtocolFile != nullptr) {
-      ProtocolFile->WriteLine("Dir ohne XML: " + base);
-      ProtocolFile->Flush();
-    }
-  } else {
-    for (const plat::DirEntry& e : entries) {
-      if ((e.attributes & (plat::AttrDirectory | plat::AttrSystem | plat::AttrHidden)) != 0)
-        continue;
-      if (UpperShort(SplitFileName(e.name).name) == "VIEW") continue;
-      ++ScanCounters.XmlFileCount;
-      WriteNumberAt(ScanCounters.XmlFileCount, 16, 12, 0, 4);
-      XmlFileList.push_back(base + e.name);
-      XmlFileTimes.push_back(e.lastWriteTime);
-    }
-  }
-  ShowCounter(ScanCounters.XmlFileCount, 12);
+  CollectMatches(base, entries);
 }
 
 void ScanFolderTree(std::string_view startPath) {
   FolderList.clear();
   FolderKeys.clear();
   FolderIds.clear();
-  ListSubfolders(startPath);
+  WalkXml.clear();
+  AddFolder(std::string(startPath));
+  ListSubfoldersAt(0);
   size_t first = 1, last = FolderList.size() - 1;
   for (;;) {
-    for (size_t i = first; i <= last; ++i) ListSubfolders(std::string(FolderList[i]));
+    for (size_t i = first; i <= last; ++i) ListSubfoldersAt(i);
     if (FolderList.size() - 1 <= last) break;
     first = last + 1;
     last = FolderList.size() - 1;
   }
   FolderKeys.clear();
   FolderIds.clear();
-  SortPaths(FolderList);
+  std::vector<size_t> folderOrder = SortPaths(FolderList);
 
   XmlFileList.clear();
   XmlFileTimes.clear();
-  for (const std::string& folder : FolderList) CollectXmlFiles(folder);
+  for (size_t i = 0; i < FolderList.size(); ++i) {
+    FolderXml& walked = WalkXml[folderOrder[i]];
+    if (walked.listed)
+      CollectMatches(FolderList[i], walked.entries);
+    else
+      CollectXmlFiles(FolderList[i]);  // vanished or refused: look once more
+  }
+  WalkXml.clear();
   std::vector<size_t> order = SortPaths(XmlFileList);
   std::vector<int64_t> times;
   times.reserve(order.size());
