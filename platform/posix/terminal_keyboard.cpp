@@ -89,7 +89,8 @@ bool ReadInputEvent(InputEvent& ev) {
 void FlushInput() {
   // Only a terminal has keys typed ahead; a pipe or file is a script whose every key
   // counts, so its bytes are kept.
-  if (!isatty(STDIN_FILENO)) return;
+  static const bool fromTerminal = isatty(STDIN_FILENO);
+  if (!fromTerminal) return;
   tcflush(STDIN_FILENO, TCIFLUSH);
   gQueue.clear();
   gParser.Reset();

@@ -38,9 +38,11 @@ struct Presenter {
 
 Presenter gP;
 
+// The coarse clock (a few ms resolution) is a plain memory read: the rate check runs on
+// every write to the screen model.
 int64_t NowNs() {
   struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
   return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
 }
 
@@ -214,13 +216,13 @@ bool ConsoleStart() {
 
 void ConsolePresent(const ScreenImage& image, bool force) {
   if (!gP.active) return;
-  if (term::TakeRepaintRequest()) {
-    QuerySize();
-    gP.valid = false;
-  }
   if (gP.valid && NowNs() - gP.lastPresentNs < kMinPresentGapNs) {
     // Keys already waiting are read without a wait, so the screen may wait too.
     if (!force || term::InputWaiting()) return;
+  }
+  if (term::TakeRepaintRequest()) {  // resized or continued: everything again
+    QuerySize();
+    gP.valid = false;
   }
   PresentImage(image);
 }

@@ -27,6 +27,7 @@ volatile sig_atomic_t gScreen = 0;
 volatile sig_atomic_t gProcessed = 1;
 volatile sig_atomic_t gRepaint = 0;
 bool gHandlersInstalled = false;
+bool gTakenOver = false;   // raw mode was tried since the last restore
 int gWake[2] = {-1, -1};
 
 // Only async-signal-safe calls from here to the handlers.
@@ -138,8 +139,9 @@ void InstallHandlers() {
 }  // namespace
 
 void TakeOverTerminal() {
+  if (gTakenOver) return;
+  gTakenOver = true;
   InstallHandlers();
-  if (gRaw) return;
   if (gTtyFd < 0) {
     const int fd = isatty(STDIN_FILENO) ? STDIN_FILENO : isatty(STDOUT_FILENO) ? STDOUT_FILENO : -1;
     if (fd < 0 || tcgetattr(fd, &gSaved) != 0) return;
@@ -162,6 +164,7 @@ void RestoreTerminal() {
   Restore();
   gScreen = 0;
   gRaw = 0;
+  gTakenOver = false;
 }
 
 void SetProcessed(bool on) {
