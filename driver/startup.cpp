@@ -82,9 +82,11 @@ void DrawTitleBar(std::string_view text) {
   GotoXY(1, 1);
   ClrEol();
   const int n = static_cast<int>(TitleName.size());
-  WriteAt((" " + std::string(TitleName)).substr(0, 13), 1, 1, kNameColor, n + 2);
-  const std::string bar = text.empty() ? "  [" + std::string(VersionText) + "]"
-                                       : std::string(text.substr(0, 59 - n));
+  std::string name(1, ' ');
+  name.append(TitleName);
+  WriteAt(name.substr(0, 13), 1, 1, kNameColor, n + 2);
+  std::string bar(text.substr(0, 59 - n));
+  if (text.empty()) bar.append("  [").append(VersionText).append("]");
   WriteAt(bar, n + 3, 1, kBarColor, 77 - n);
   ShowKeyStates();
   ClearStatusLine();
