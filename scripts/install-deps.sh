@@ -2,7 +2,7 @@
 # Installs with apt-get what building and testing need, when it is missing.
 set -euo pipefail
 pkgs=(g++ cmake make pkg-config libsqlite3-dev libicu-dev libgtest-dev googletest
-      tmux sqlite3 locales)
+      tmux sqlite3 locales clang-14 libclang-rt-14-dev)
 pkgs+=("$@")
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,0 +1,156 @@
+// Arbitrary XML bytes in a movie folder of an arbitrary name through
+// ExtractMovieRecord. Input: flag byte, folder name length, the name, the XML bytes.
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "conversion/conversion.h"
+#include "fuzz/fuzz_console.h"
+#include "fuzz/fuzz_files.h"
+#include "platform/codepage.h"
+#include "settings/settings.h"
+
+namespace {
+
+bool ValidUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    char32_t c;
+    const size_t n = cp::DecodeUtf8(s, i, c);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string Unescaped(std::string_view s) {  // the SQL literal's text
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    out += s[i];
+    if (s[i] == '\'') ++i;
+  }
+  return out;
+}
+
+struct Run {
+  std::string line;  // STMT.TXT's bytes
+  MovieRow row;
+  int32_t empty = 0;
+};
+
+Run Extract(const std::string& start, const std::string& xmlPath, bool utf8Folder) {
+  fuzzfiles::Scratch& dir = fuzzfiles::Folder();
+  Settings.Table = "MovieData";
+  Settings.FolderAsUtf8 = utf8Folder;
+  ScanCounters = {};
+  StatementList.clear();
+  StatementFile.Open(dir.program + "STMT.TXT", TextFile::Mode::Create);
+  ExtractMovieRecord(start, xmlPath);
+  StatementFile.Close();
+  Run r;
+  r.line = fuzzfiles::ReadHostFile(dir.host / "STMT.TXT");
+  FUZZ_CHECK(StatementList.size() == 1);
+  r.row = StatementList.front();
+  r.empty = ScanCounters.EmptyXmlCount;
+  return r;
+}
+
+// The statement file's line is one INSERT of exactly the six values, whatever the
+// XML held: nothing in a file can turn it into other SQL.
+void CheckLineRunsAsOneInsert(const std::string& line, const std::string& hash,
+                              const XmlValues& v, const std::string& folder) {
+  if (line.find('\0') != std::string::npos) return;  // SQL text ends at a NUL byte
+  sqlite3* db = nullptr;
+  FUZZ_CHECK(sqlite3_open(":memory:", &db) == SQLITE_OK);
+  FUZZ_CHECK(sqlite3_exec(db,
+                          "CREATE TABLE MovieData (HashCode TEXT,Genre TEXT,Year TEXT,"
+                          "Rating TEXT,Folder TEXT,Timestamp TEXT);",
+                          nullptr, nullptr, nullptr) == SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  const char* tail = nullptr;
+  FUZZ_CHECK(sqlite3_prepare_v2(db, line.c_str(), static_cast<int>(line.size()), &stmt, &tail) ==
+             SQLITE_OK);
+  FUZZ_CHECK(stmt != nullptr);
+  FUZZ_CHECK(std::string_view(tail).find_first_not_of(" \r\n") == std::string_view::npos);
+  FUZZ_CHECK(sqlite3_step(stmt) == SQLITE_DONE);
+  sqlite3_finalize(stmt);
+  FUZZ_CHECK(sqlite3_prepare_v2(db, "SELECT * FROM MovieData", -1, &stmt, nullptr) == SQLITE_OK);
+  FUZZ_CHECK(sqlite3_step(stmt) == SQLITE_ROW);
+  auto col = [&](int i) {
+    return std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                       static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+  };
+  auto blank = [](const std::string& s) { return s.empty() ? std::string(" ") : s; };
+  FUZZ_CHECK(col(0) == hash);
+  FUZZ_CHECK(col(1) == blank(v.Genre));
+  FUZZ_CHECK(col(2) == blank(v.Year));
+  FUZZ_CHECK(col(3) == v.Rating);
+  FUZZ_CHECK(col(4) == folder);
+  FUZZ_CHECK(sqlite3_step(stmt) == SQLITE_DONE);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzfiles::Reader in{data, size};
+  const uint8_t flags = in.Byte();
+  std::string name;
+  for (uint8_t n = in.Byte() % 48; n > 0; --n) {
+    const char c = static_cast<char>(in.Byte());
+    if (c != '/' && c != '\0') name += c;
+  }
+  if (name == "." || name == "..") name.clear();
+  const std::string xml(in.Rest());
+
+  fuzzfiles::Scratch& dir = fuzzfiles::Folder();
+  const std::filesystem::path movies = dir.host / "m";
+  std::filesystem::remove_all(movies);
+  std::filesystem::create_directories(movies / name);
+  fuzzfiles::WriteHostFile(movies / name / "movie.xml", xml);
+
+  // The movie folder's name as the program sees it in a listing.
+  const std::string start = dir.program + "m\\";
+  std::string programName;
+  if (!name.empty()) {
+    std::vector<plat::DirEntry> entries;
+    FUZZ_CHECK(plat::ListFolder(start + "*", entries));
+    for (const plat::DirEntry& e : entries)
+      if (e.name != "." && e.name != "..") programName = e.name;
+    FUZZ_CHECK(!programName.empty());
+  }
+  const std::string xmlPath = start + (name.empty() ? "" : programName + "\\") + "movie.xml";
+
+  const Run plain = Extract(start, xmlPath, false);
+  const Run utf8 = Extract(start, xmlPath, (flags & 1) != 0 || true);
+
+  // The database row: UTF-8 throughout, the same whatever the setting, and the folder
+  // is the real name on disk.
+  FUZZ_CHECK(plain.row.values == utf8.row.values);
+  for (const std::string& value : plain.row.values) FUZZ_CHECK(ValidUtf8(value));
+  const std::string& hash = plain.row.values[0];
+  FUZZ_CHECK(hash.size() == 32 && hash.find_first_not_of("0123456789abcdef") == std::string::npos);
+  const std::string& rating = plain.row.values[3];
+  FUZZ_CHECK(rating == " " || (rating.size() == 1 && rating[0] >= '1' && rating[0] <= '5'));
+  if (name.empty()) FUZZ_CHECK(plain.row.values[4] == " ");
+  else if (ValidUtf8(name)) FUZZ_CHECK(plain.row.values[4] == name);
+
+  // The file's lines joined without their ends; too little in it counts as empty.
+  std::string text;
+  for (char c : xml)
+    if (c != '\r' && c != '\n') text += c;
+  FUZZ_CHECK(plain.empty == (IsEmptyXml(text) ? 1 : 0));
+
+  // STMT.TXT: exactly one line, and that line is one INSERT of the row's values.
+  for (const Run* r : {&plain, &utf8}) {
+    FUZZ_CHECK(r->line.size() >= 2 && r->line.substr(r->line.size() - 2) == "\r\n");
+    FUZZ_CHECK(r->line.find_first_of("\r\n") == r->line.size() - 2);
+  }
+  const XmlValues v = ExtractXmlValues(text);
+  const std::string relative = name.empty() ? " " : programName;
+  CheckLineRunsAsOneInsert(plain.line, hash, v, relative);
+  CheckLineRunsAsOneInsert(utf8.line, hash, v, name.empty() ? " " : Utf8Bytes(programName));
+  (void)Unescaped;
+  return 0;
+}
