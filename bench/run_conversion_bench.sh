@@ -22,13 +22,21 @@ for n in 10000 100000; do
     "$tree_tool" "$tree" "$n"
     touch "$tree/.complete"
   fi
-  "$bench" floor "$tree" >/dev/null            # warm the cache
-  read -r floor files _ < <("$bench" floor "$tree")
-  read -r secs peak rows folders xml emptyxml emptydir < <("$bench" convert "$tree" "$work/prog-$n")
-  rm -f "$work/sqlite-$n.db"
-  t0=$(now)
-  sqlite3 "$work/sqlite-$n.db" < "$work/prog-$n/STMT.TXT"
-  sql=$(awk -v a="$(now)" -v b="$t0" 'BEGIN { print a - b }')
+  # The machine may be shared: every figure is the best of three runs, cache warm.
+  "$bench" floor "$tree" >/dev/null
+  floor=; secs=; sql=
+  for run in 1 2 3; do
+    read -r f files _ < <("$bench" floor "$tree")
+    read -r c p rows folders xml emptyxml emptydir < <("$bench" convert "$tree" "$work/prog-$n")
+    rm -f "$work/sqlite-$n.db"
+    t0=$(now)
+    sqlite3 "$work/sqlite-$n.db" < "$work/prog-$n/STMT.TXT"
+    q=$(awk -v a="$(now)" -v b="$t0" 'BEGIN { print a - b }')
+    floor=$(awk -v a="$f" -v b="${floor:-$f}" 'BEGIN { print (a < b ? a : b) }')
+    secs=$(awk -v a="$c" -v b="${secs:-$c}" 'BEGIN { print (a < b ? a : b) }')
+    sql=$(awk -v a="$q" -v b="${sql:-$q}" 'BEGIN { print (a < b ? a : b) }')
+    peak=$p
+  done
   conv[$n]=$secs
   printf '%6d movies: conversion %6.2f s, peak %6.1f MB | floor %5.2f s (%d files) | sqlite3 STMT.TXT %5.2f s\n' \
     "$n" "$secs" "$peak" "$floor" "$files" "$sql"
