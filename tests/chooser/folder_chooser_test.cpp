@@ -44,6 +44,7 @@ class ChooserTest : public DriveFixture {
   ChooserTest() { extraDrives = ";N=" + dir.Host("n").string(); }
   void SetUp() override {
     DriveFixture::SetUp();
+    if (IsSkipped()) return;
     for (const char* folder : {"Filme/alpha", "Filme/Beta", "Filme/.versteckt", "Filme/gamma.d",
                                "Filme/alpha/innen", "n/Serien"})
       std::filesystem::create_directories(Host(folder));

@@ -15,6 +15,7 @@ class DialogueTest : public DriveFixture {
  protected:
   void SetUp() override {
     DriveFixture::SetUp();
+    if (IsSkipped()) return;
     WriteMovie(Host("Filme/Alpha (2001)"), "Action", "8.5", "2001");
     WriteMovie(Host("Filme/beta (1999)"), "Drama", "64", "1999");
     std::filesystem::create_directories(Host("Filme/Leer"));

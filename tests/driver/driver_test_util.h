@@ -44,9 +44,13 @@ inline void WriteMovie(const std::filesystem::path& folder, const std::string& g
 class DriveFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "drive M: comes from the POSIX drive map";
+#else
     root_ = dir.Host("x").parent_path();
     const std::string drives = "M=" + root_.string() + extraDrives;
     setenv("VORLASQL_DRIVES", drives.c_str(), 1);
+#endif
     screen_test::ResetScreen();
     InitPathHelpers();
     DeriveProgramPaths("M:\\vorla-sql");
@@ -57,7 +61,9 @@ class DriveFixture : public ::testing::Test {
   }
   void TearDown() override {
     plat::mem::Reset();
+#ifndef _WIN32
     unsetenv("VORLASQL_DRIVES");
+#endif
   }
   std::filesystem::path Host(const std::string& relative) const { return root_ / relative; }
   std::vector<std::string> Lines(const std::string& name) const {

@@ -19,6 +19,7 @@ class StartupTest : public DriveFixture {
  protected:
   void SetUp() override {
     DriveFixture::SetUp();
+    if (IsSkipped()) return;
     RunOutcome = {};
   }
   void TearDown() override {
