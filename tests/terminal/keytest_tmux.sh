@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drives vorla-keytest in an 80x25 tmux session: the box, its shadow and colours as
-# drawn; keys as the decoder gives them; the terminal restored after a normal end and
-# after SIGTERM; random bytes and a 10 MB burst neither crash nor hang it.
+# drawn; keys as the decoder gives them; resizes, stop and continue; the terminal
+# restored after a normal end and after SIGTERM; random bytes and a 10 MB burst
+# neither crash nor hang it.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 bin=$1
@@ -64,6 +65,18 @@ wait_for "Taste 9: 252"
 got=$(tr '\n' ' ' < "$work/keys.log" | sed 's/ $//')
 [ "$got" = "$expected" ] || fail "keys: got '$got', expected '$expected'"
 
+# Smaller and larger terminals: what fits is shown, a resize repaints.
+T resize-window -t k -x 40 -y 10
+sleep 0.5
+row 1 | grep -q '^ Vorla-SQL  Tastentest für das Terminal$' || fail "title cut at 40 columns"
+[ "$(cell 5 10)" = "┌" ] && [ "$(cell 10 10)" = "│" ] || fail "box at 40x10"
+T resize-window -t k -x 200 -y 60
+sleep 0.5
+[ "$(cell 5 70)" = "┐" ] && [ "$(cell 19 70)" = "┘" ] || fail "box at 200x60"
+[ -z "$(row 40)" ] || fail "nothing below row 25 at 200x60"
+T resize-window -t k -x 80 -y 25
+sleep 0.3
+
 # Random bytes typed at the terminal: the program keeps reading and F12 still ends it.
 bytes=$(head -c 3000 /dev/urandom | od -An -tx1 -v | tr -s ' \n' ' ')
 # shellcheck disable=SC2086
@@ -86,6 +99,21 @@ wait_for "EXIT=143"
 [ "$(flag alternate_on)" = 0 ] || fail "alternate screen left on after SIGTERM"
 sleep 0.3
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes not restored after SIGTERM"
+
+# ---- stopped and continued: the shell gets its screen back, the program its own
+T send-keys -t k "clear; sh -c 'echo \$\$ > $work/pid; exec $bin'" Enter
+wait_for "Bereit."
+kill -TSTP "$(cat "$work/pid")"
+wait_for "Stopped"
+[ "$(flag alternate_on)" = 0 ] || fail "alternate screen kept while stopped"
+T send-keys -t k "fg" Enter
+wait_for "Bereit."
+[ "$(flag alternate_on)" = 1 ] || fail "screen not taken back after fg"
+T send-keys -t k a
+wait_for "Taste 1: 97"
+T send-keys -t k F12
+for ((i = 0; i < 50; i++)); do [ "$(flag alternate_on)" = 0 ] && break; sleep 0.1; done
+[ "$(flag alternate_on)" = 0 ] || fail "F12 after fg did not end the program"
 
 # ---- a 10 MB burst through a pipe, shown on the terminal
 head -c 10000000 /dev/urandom > "$work/burst"
