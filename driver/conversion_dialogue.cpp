@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "conversion/conversion.h"
 #include "driver/driver.h"
+#include "platform/codepage.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "settings/short_text.h"
@@ -40,10 +41,8 @@ std::string FolderPart(std::string_view path) {
 
 // A path typed in the host's own form ("/mnt/filme") means the same folder in drive form.
 std::string FromHostForm(std::string_view typed) {
-  std::string mapped = plat::ProgramPathFromHost(typed);
-  if (mapped.empty()) return std::string(typed);
-  if (!typed.empty() && typed.back() == '/' && mapped.back() != '\\') mapped += '\\';
-  return mapped;
+  std::string mapped = plat::ProgramPathFromHost(cp::Cp1252ToUtf8(typed));
+  return mapped.empty() ? std::string(typed) : mapped;
 }
 
 std::string TypedPathToFolder(std::string_view typed) {

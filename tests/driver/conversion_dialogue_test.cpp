@@ -86,10 +86,14 @@ TEST_F(DialogueTest, TypedLowerCasePathIsNormalisedConvertedAndLogged) {
 }
 
 TEST_F(DialogueTest, HostFormPathMeansTheSameFolder) {
-  Keys(Host("filme").string() + "{Enter}{Esc}");
+  WriteMovie(Host("Kom\xC3\xB6" "die/Gamma (2005)"), "Kom\xC3\xB6" "die", "7", "2005");
+  // Typed in Windows-1252 like every key; the folder's name on disk is UTF-8.
+  Keys(root_.string() + "/filme{Enter}" + root_.string() + "/kom\xF6" "die/{Enter}{Esc}");
   ConversionDialogue();
-  EXPECT_EQ(Row(8), "M:\\Filme\\");
+  EXPECT_EQ(Row(8), "M:\\Kom\xF6" "die\\");
   EXPECT_EQ(Row(17), "Fehlerfrei :)");
+  EXPECT_EQ(TableRows("Filme/kat.db"), 2);
+  EXPECT_EQ(TableRows("Kom\xC3\xB6" "die/kat.db"), 1);
 }
 
 TEST_F(DialogueTest, StartPathNotFoundOpensTheEditorAgain) {
