@@ -173,7 +173,10 @@ Decoded DecodeAltDigit(const plat::KeyEvent& key) {
     return kNone;
   }
   s.altDigitCount = 0;
-  return Char(s.altDigits[1] * 100 + s.altDigits[2] * 10 + s.altDigits[3]);
+  const int code = (s.altDigits[1] * 100 + s.altDigits[2] * 10 + s.altDigits[3]) & 0xFF;
+  // Code 0 (000, 256, 512) is no character: delivered, it would announce an extended
+  // code and the next key would be misread as one.
+  return code == 0 ? kNone : Char(code);
 }
 
 Decoded DecodeKey(const plat::KeyEvent& key) {
