@@ -130,6 +130,26 @@ bool IsSequenceAt(std::string_view s, size_t i, size_t& len) {
   return true;
 }
 
+// Characters a Windows name cannot hold (controls, \ : * ? " < > |) travel in a
+// program name as U+F000 + their code; the real name on disk has the character.
+std::string FromPrivateUse(std::string_view utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    char32_t c = 0;
+    const size_t n = cp::DecodeUtf8(utf8, i, c);
+    const char32_t low = c - 0xF000;
+    if (n == 3 && c > 0xF000 && c < 0xF080 &&
+        (low < 32 || std::string_view("\\:*?\"<>|").find(static_cast<char>(low)) !=
+                         std::string_view::npos)) {
+      out += static_cast<char>(low);
+    } else {
+      out.append(utf8.substr(i, n == 0 ? 1 : n));
+    }
+    i += n == 0 ? 1 : n;
+  }
+  return out;
+}
+
 std::string Blank(std::string v) { return v.empty() ? std::string(" ") : v; }
 
 void Protocol(std::string_view line) {
@@ -228,7 +248,7 @@ std::string RealFolderUtf8(std::string_view programForm) {
     // The platform names a folder by its UTF-8 bytes only when the name has no
     // Windows-1252 form; every other name is Windows-1252 text.
     if (cp::MixedToUtf8(part) == part && !cp::Utf8ToCp1252(part, ignored))
-      out += part;
+      out += FromPrivateUse(part);
     else
       out += cp::Cp1252ToUtf8(part);
     if (slash < programForm.size()) out += programForm[slash];

@@ -8,10 +8,13 @@
 namespace plat::posix {
 namespace {
 
-// Characters a Windows name cannot hold travel as U+F000 + code, as file servers do.
+// Characters a Windows name cannot hold (controls, \ : * ? " < > |) travel as
+// U+F000 + code, as file servers do.
 constexpr char32_t kPrivateBase = 0xF000;
 
 bool IsWindowsForbidden(char32_t c) {
+  // Control characters too: a CR or LF in a name would split the run files' lines.
+  if (c >= 1 && c < 32) return true;
   switch (c) {
     case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
       return true;
