@@ -52,7 +52,8 @@ std::string NormalizeSearchPath(std::string_view typed) {
   std::string folder = UpperShort(SplitFileName(text).folder);
   if (folder.size() < 2 || folder[1] != ':') folder = StartFolder;
   if (folder.empty() || folder.back() != '\\') folder += '\\';
-  if (folder.size() >= 3 && folder[1] == ':' && folder[2] != '\\') folder.insert(2, "\\");
+  if (folder.size() >= 3 && folder[1] == ':' && folder[2] != '\\')
+    folder = folder.substr(0, 2) + '\\' + folder.substr(2);
   return folder;
 }
 

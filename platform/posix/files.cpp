@@ -63,7 +63,9 @@ bool ListHostFolder(const std::string& hostFolder, bool isRoot, std::string_view
   if (pattern.empty() || pattern == "*.*") pattern = "*";  // Windows: "*.*" is everything
   std::u32string folds[2];
   int foldCount = posix::ProgramNameFolds(pattern, folds);
+  const bool all = pattern == "*";
   auto matches = [&](std::u32string_view name) {
+    if (all) return true;
     for (int i = 0; i < foldCount; ++i)
       if (posix::WildcardMatch(folds[i], name)) return true;
     return false;
@@ -74,8 +76,7 @@ bool ListHostFolder(const std::string& hostFolder, bool isRoot, std::string_view
   while (dirent* e = readdir(dir)) {
     std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
-    std::u32string chars = posix::HostNameChars(name);
-    if (!matches(posix::FoldChars(chars))) continue;
+    if (!all && !matches(posix::FoldChars(posix::HostNameChars(name)))) continue;
     DirEntry entry;
     if (DescribeEntry(fd, e->d_name, posix::ProgramName(name), entry))
       out.push_back(std::move(entry));
@@ -216,25 +217,32 @@ std::string ProgramPathFromHost(std::string_view hostPath) {
 }
 
 File* OpenFile(std::string_view path, OpenMode mode, std::string* reason) {
-  std::string host;
-  bool exists;
-  if (!ResolvePath(path, host, exists)) {
-    SetReason(reason, ENOENT);
-    return nullptr;
-  }
-  if (!exists && mode != OpenMode::Create) {
-    SetReason(reason, ENOENT);
-    return nullptr;
-  }
   // O_NONBLOCK so that a FIFO or device never blocks the open; only regular files are
   // accepted, then the flag is cleared again.
-  int flags = O_CLOEXEC | O_NONBLOCK;
+  int flags = O_CLOEXEC;
   switch (mode) {
     case OpenMode::Read: flags |= O_RDONLY; break;
     case OpenMode::Create: flags |= O_WRONLY | O_CREAT; break;
     case OpenMode::Append: flags |= O_WRONLY | O_APPEND; break;
   }
-  int fd = open(host.c_str(), flags, 0666);
+  int fd = -1;
+  bool exists = true;
+  std::string folder, name;
+  if (mode != OpenMode::Create && posix::ResolveParent(path, folder, name)) {
+    // Names built from a listing open with one plain try.
+    std::string candidates[2];
+    int count = posix::HostNameCandidates(name, candidates);
+    for (int i = 0; i < count && fd < 0; ++i)
+      fd = open((folder + '/' + candidates[i]).c_str(), flags | O_NONBLOCK, 0666);
+  }
+  if (fd < 0) {
+    std::string host;
+    if (!ResolvePath(path, host, exists) || (!exists && mode != OpenMode::Create)) {
+      SetReason(reason, ENOENT);
+      return nullptr;
+    }
+    fd = open(host.c_str(), flags | O_NONBLOCK, 0666);
+  }
   if (fd < 0) {
     SetReason(reason, errno);
     return nullptr;
@@ -256,7 +264,7 @@ File* OpenFile(std::string_view path, OpenMode mode, std::string* reason) {
     close(fd);
     return nullptr;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fcntl(fd, F_SETFL, flags & O_APPEND);  // O_NONBLOCK off, O_APPEND kept
   if (!exists) posix::ForgetCachedListing();
   return new File{fd};
 }

@@ -291,6 +291,15 @@ bool ResolvePath(std::string_view path, std::string& hostPath, bool& exists) {
   return false;
 }
 
+bool ResolveParent(std::string_view path, std::string& hostFolder, std::string& name) {
+  ProgramPath p;
+  if (!ParseProgramPath(path, p) || p.parts.empty() ||
+      !ResolveFolder(p, p.parts.size() - 1, hostFolder))
+    return false;
+  name = std::move(p.parts.back());
+  return true;
+}
+
 void ForgetCachedListing() {
   MapState& s = State();
   s.listedFolder.clear();

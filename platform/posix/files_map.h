@@ -58,6 +58,9 @@ bool ResolveName(const std::string& hostFolder, std::string_view programName,
 // Windows-1252 reading is used (for files about to be created). False when a folder on
 // the way is missing or the drive is unknown.
 bool ResolvePath(std::string_view path, std::string& hostPath, bool& exists);
+// Host folder and program name of a path's last component, for opening a file with
+// one plain try. False when the path names a drive's root or a folder is missing.
+bool ResolveParent(std::string_view path, std::string& hostFolder, std::string& name);
 // Forgets the cached listing used for case-insensitive matches (after a create or delete).
 void ForgetCachedListing();
 // Forgets every resolved folder, for a second try when a cached folder has gone away
