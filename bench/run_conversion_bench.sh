@@ -8,7 +8,9 @@ cd "$(dirname "$0")/.."
 work=${1:-/tmp/vorla-bench}
 build=build-release
 jobs=2
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORLA_TESTS=OFF >/dev/null
+# GCC 12 reports false -Wrestrict overlaps in inlined std::string code at -O2.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORLA_TESTS=OFF \
+  -DCMAKE_CXX_FLAGS=-Wno-restrict >/dev/null
 cmake --build "$build" -j "$jobs" --target vorla_bench_tree vorla_bench_conversion >/dev/null
 tree_tool="$build/bench/vorla_bench_tree"
 bench="$build/bench/vorla_bench_conversion"
