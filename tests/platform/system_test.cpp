@@ -39,6 +39,8 @@ TEST(InstanceLock, SecondHolderIsRefused) {
   fs::path runtime = fs::temp_directory_path() /
                      ("vorla-lock-" + std::to_string(std::random_device{}()));
   fs::create_directories(runtime);
+  const char* old = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = old ? old : "";
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   const std::string name = "VorlaTest";
   ASSERT_TRUE(plat::AcquireInstanceLock(name));
@@ -56,7 +58,7 @@ TEST(InstanceLock, SecondHolderIsRefused) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  unsetenv("XDG_RUNTIME_DIR");
+  if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1); else unsetenv("XDG_RUNTIME_DIR");
   std::error_code ec;
   fs::remove_all(runtime, ec);
 }
