@@ -118,11 +118,11 @@ bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
     ProgramPath p;
     std::string host;
     if (!ParseProgramPath(folder, p)) return false;
-    if (ResolveFolder(p, p.parts.size(), host) &&
-        ListHostFolder(host, p.parts.empty(), pattern, out))
-      return true;
+    bool resolved = ResolveFolder(p, p.parts.size(), host);
+    if (resolved && ListHostFolder(host, p.parts.empty(), pattern, out)) return true;
     // A cached folder may have been renamed or re-created since: look again once.
-    if (!IsGone(errno) || !ForgetResolvedFolders()) break;
+    bool gone = resolved ? IsGone(errno) : posix::ResolvedFolderWentAway();
+    if (!gone || !ForgetResolvedFolders()) break;
   }
   return false;
 }

@@ -32,6 +32,8 @@ struct MapState {
   // The last folder listed for a case-insensitive match, with its folded names.
   std::string listedFolder;
   std::vector<std::pair<std::u32string, std::string>> listedNames;
+  // The last failed ResolveFolder found the folder it had reached gone (a stale cache).
+  bool wentAway = false;
 };
 
 MapState& State() {
@@ -212,6 +214,7 @@ bool ResolveFolder(const ProgramPath& path, size_t count, std::string& hostFolde
     return false;
   }
   std::string key = FolderKey(path, count);
+  s.wentAway = false;
 
   // Longest prefix already resolved, then one component at a time from there.
   size_t known = count;
@@ -247,6 +250,7 @@ bool ResolveFolder(const ProgramPath& path, size_t count, std::string& hostFolde
         hostFolder = it->second;
       } else {
         if (!ResolveName(hostFolder, path.parts[i], name)) {
+          s.wentAway = !NameExists(hostFolder);
           errno = ENOENT;
           return false;
         }
@@ -270,6 +274,7 @@ bool ResolvePath(std::string_view path, std::string& hostPath, bool& exists) {
     exists = true;
     return true;
   }
+  MapState& s = State();
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::string folder, name;
     bool folderFound = ResolveFolder(p, p.parts.size() - 1, folder);
@@ -285,6 +290,7 @@ bool ResolvePath(std::string_view path, std::string& hostPath, bool& exists) {
       if (exists || stat(folder.empty() ? "/" : folder.c_str(), &st) == 0) return true;
     }
     // A cached folder may have been renamed or re-created since: look again once.
+    if (!folderFound && !s.wentAway) return false;
     if (!ForgetResolvedFolders()) return folderFound;
   }
   errno = ENOENT;
@@ -299,6 +305,8 @@ bool ResolveParent(std::string_view path, std::string& hostFolder, std::string& 
   name = std::move(p.parts.back());
   return true;
 }
+
+bool ResolvedFolderWentAway() { return State().wentAway; }
 
 void ForgetCachedListing() {
   MapState& s = State();

@@ -61,6 +61,9 @@ bool ResolvePath(std::string_view path, std::string& hostPath, bool& exists);
 // Host folder and program name of a path's last component, for opening a file with
 // one plain try. False when the path names a drive's root or a folder is missing.
 bool ResolveParent(std::string_view path, std::string& hostFolder, std::string& name);
+// True when the last failed ResolveFolder found the folder it had reached gone, which
+// is when a second try after ForgetResolvedFolders can help.
+bool ResolvedFolderWentAway();
 // Forgets the cached listing used for case-insensitive matches (after a create or delete).
 void ForgetCachedListing();
 // Forgets every resolved folder, for a second try when a cached folder has gone away
