@@ -1,11 +1,14 @@
 // conversion_bench - times one conversion of a movie tree, or the floor under it:
 //   vorla_bench_conversion convert <tree> <work folder>
 //     scan, STMT.TXT and the database load, as the dialogue runs them, with the start
-//     path given upper-cased; prints seconds, peak memory in MB and the row count.
+//     path given upper-cased; prints wall and processor seconds, peak memory in MB, the
+//     row count and the four counters.
 //   vorla_bench_conversion floor <tree>
-//     a plain walk that reads every XML file once; prints seconds and the file count.
+//     a plain walk that reads every XML file once; prints wall and processor seconds,
+//     the file count and the bytes read.
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,6 +28,9 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 // Peak resident memory of this process, from the kernel's account (Linux).
+// Processor time of this process (user + system): on a shared machine the fairer figure.
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
 double PeakMegabytes() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -48,7 +54,7 @@ int Floor(const fs::path& tree) {
     bytes += static_cast<size_t>(in.gcount());
     ++files;
   }
-  std::printf("%.3f %zu %zu\n", Seconds(start), files, bytes);
+  std::printf("%.3f %.3f %zu %zu\n", Seconds(start), CpuSeconds(), files, bytes);
   return 0;
 }
 
@@ -74,13 +80,13 @@ int Convert(const fs::path& tree, const fs::path& work) {
   }
   PresentNow();
   LoadResult result = LoadDatabase(startPath, Settings.Zieldb, Settings.Table);
-  double seconds = Seconds(start);
+  double seconds = Seconds(start), cpu = CpuSeconds();
   protocol.Close();
   if (!result.ErrorText.empty()) {
     std::fprintf(stderr, "line %d: %s\n", result.LineNumber, result.ErrorText.c_str());
     return 1;
   }
-  std::printf("%.3f %.1f %zu %d %d %d %d\n", seconds, PeakMegabytes(), StatementList.size(),
+  std::printf("%.3f %.3f %.1f %zu %d %d %d %d\n", seconds, cpu, PeakMegabytes(), StatementList.size(),
               ScanCounters.FolderCount, ScanCounters.XmlFileCount, ScanCounters.EmptyXmlCount,
               ScanCounters.EmptyFolderCount);
   return 0;

@@ -16,7 +16,7 @@ tree_tool="$build/bench/vorla_bench_tree"
 bench="$build/bench/vorla_bench_conversion"
 
 now() { date +%s.%N; }
-declare -A conv
+declare -A conv convcpu
 for n in 10000 100000; do
   tree="$work/tree-$n"
   if [ ! -f "$tree/.complete" ]; then
@@ -26,28 +26,29 @@ for n in 10000 100000; do
   fi
   # The machine may be shared: every figure is the best of three runs, cache warm.
   "$bench" floor "$tree" >/dev/null
-  floor=; secs=; sql=
+  best() { awk -v a="$1" -v b="${2:-$1}" 'BEGIN { print (a < b ? a : b) }'; }
+  floor=; secs=; sql=; floorcpu=; cpu=; sqlcpu=
   for run in 1 2 3; do
-    read -r f files _ < <("$bench" floor "$tree")
-    read -r c p rows folders xml emptyxml emptydir < <("$bench" convert "$tree" "$work/prog-$n")
+    read -r f fc files _ < <("$bench" floor "$tree")
+    read -r c cc p rows folders xml emptyxml emptydir < <("$bench" convert "$tree" "$work/prog-$n")
     rm -f "$work/sqlite-$n.db"
-    t0=$(now)
-    sqlite3 "$work/sqlite-$n.db" < "$work/prog-$n/STMT.TXT"
-    q=$(awk -v a="$(now)" -v b="$t0" 'BEGIN { print a - b }')
-    floor=$(awk -v a="$f" -v b="${floor:-$f}" 'BEGIN { print (a < b ? a : b) }')
-    secs=$(awk -v a="$c" -v b="${secs:-$c}" 'BEGIN { print (a < b ? a : b) }')
-    sql=$(awk -v a="$q" -v b="${sql:-$q}" 'BEGIN { print (a < b ? a : b) }')
+    TIMEFORMAT='%R %U %S'
+    read -r q qu qs < <({ time sqlite3 "$work/sqlite-$n.db" < "$work/prog-$n/STMT.TXT" >/dev/null; } 2>&1)
+    floor=$(best "$f" "$floor"); floorcpu=$(best "$fc" "$floorcpu")
+    secs=$(best "$c" "$secs"); cpu=$(best "$cc" "$cpu")
+    sql=$(best "$q" "$sql"); sqlcpu=$(best "$(awk -v u="$qu" -v s="$qs" 'BEGIN { print u + s }')" "$sqlcpu")
     peak=$p
   done
   conv[$n]=$secs
-  printf '%6d movies: conversion %6.2f s, peak %6.1f MB | floor %5.2f s (%d files) | sqlite3 STMT.TXT %5.2f s\n' \
-    "$n" "$secs" "$peak" "$floor" "$files" "$sql"
+  convcpu[$n]=$cpu
+  printf '%6d movies  wall: conversion %6.2f s | floor %5.2f s | sqlite3 STMT.TXT %5.2f s | ratio %.2f (target <= 1.5)\n' \
+    "$n" "$secs" "$floor" "$sql" "$(awk -v c="$secs" -v f="$floor" -v s="$sql" 'BEGIN { print c / (f + s) }')"
+  printf '               cpu:  conversion %6.2f s | floor %5.2f s | sqlite3 STMT.TXT %5.2f s | ratio %.2f\n' \
+    "$cpu" "$floorcpu" "$sqlcpu" "$(awk -v c="$cpu" -v f="$floorcpu" -v s="$sqlcpu" 'BEGIN { print c / (f + s) }')"
+  printf '               peak memory %.1f MB (target < 150 at 100 000); %d files read by the floor\n' "$peak" "$files"
   printf '               rows %d, folders %d, XML %d, empty XML %d, folders without XML %d\n' \
     "$rows" "$folders" "$xml" "$emptyxml" "$emptydir"
-  ratio=$(awk -v c="$secs" -v f="$floor" -v s="$sql" 'BEGIN { print c / (f + s) }')
-  printf '               conversion / (floor + sqlite3) = %.2f (target <= 1.5)\n' "$ratio"
-  if [ "$n" = 100000 ]; then
-    printf '               peak memory %.1f MB (target < 150)\n' "$peak"
-  fi
 done
-printf 'scaling: 100 000 / 10 000 = %.1f (target <= 12)\n' "$(awk -v a="${conv[100000]}" -v b="${conv[10000]}" 'BEGIN { print a / b }')"
+printf 'scaling 100 000 / 10 000: wall %.1f, cpu %.1f (target <= 12)\n' \
+  "$(awk -v a="${conv[100000]}" -v b="${conv[10000]}" 'BEGIN { print a / b }')" \
+  "$(awk -v a="${convcpu[100000]}" -v b="${convcpu[10000]}" 'BEGIN { print a / b }')"
