@@ -151,6 +151,18 @@ TEST_F(StatementFileTest, BadFilesYieldRowsOrNothingButNeverBreakTheLoad) {
     EXPECT_EQ(line.find("G-dangling"), std::string::npos) << line;
 }
 
+TEST_F(StatementFileTest, AnUnreadableFileYieldsNoRowAndNoProtocolLine) {
+  WriteBytes(Movies("Locked/movie.xml"), MovieXml("<genre>X</genre>", "5", "1"));
+  WriteBytes(Movies("Open/movie.xml"), MovieXml("<genre>Y</genre>", "5", "1"));
+  fs::permissions(Movies("Locked/movie.xml"), fs::perms::none);
+  if (std::ifstream(Movies("Locked/movie.xml")).is_open())
+    GTEST_SKIP() << "permissions do not hold for this user";
+  EXPECT_EQ(Convert().ErrorText, "");
+  EXPECT_EQ(ScanCounters.XmlFileCount, 2);
+  EXPECT_EQ(Query("SELECT Folder FROM MovieData;"), "Open\n");
+  EXPECT_TRUE(ProtocolLines().empty());
+}
+
 TEST_F(StatementFileTest, AStatementFileThatCannotBeCreatedStopsBeforeTheLoad) {
   WriteBytes(Movies("Alpha/movie.xml"), MovieXml("", "", ""));
   ProgramFolder += "missing\\";
