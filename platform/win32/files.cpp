@@ -120,8 +120,18 @@ bool GetFolderId(std::string_view folder, FolderId& out) {
 
 std::string HostPathUtf8(std::string_view path) { return win::Utf8FromWide(HostPath(path)); }
 
-// Program paths are Windows paths already.
-std::string ProgramPathFromHost(std::string_view) { return {}; }
+// Program paths are Windows paths already: only the encoding changes, from UTF-8 to
+// the name rule. A relative or drive-relative text is no host path.
+std::string ProgramPathFromHost(std::string_view hostPath) {
+  const bool drive = hostPath.size() >= 3 && hostPath[1] == ':' &&
+                     (hostPath[2] == '\\' || hostPath[2] == '/') &&
+                     ((hostPath[0] >= 'A' && hostPath[0] <= 'Z') || (hostPath[0] >= 'a' && hostPath[0] <= 'z'));
+  const bool share = hostPath.substr(0, 2) == "\\\\";
+  if (!drive && !share) return {};
+  std::wstring wide;
+  if (!win::WideFromUtf8(hostPath, wide)) return {};
+  return ProgramFromWide(wide);
+}
 
 File* OpenFile(std::string_view path, OpenMode mode, std::string* reason) {
   DWORD access = GENERIC_READ, share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

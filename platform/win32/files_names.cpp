@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/codepage.h"
 
 namespace plat::win {
@@ -41,17 +43,9 @@ std::string ComponentFromWide(std::wstring_view name) {
 // The UTF-8 reading of a component; false when it is ASCII only or not UTF-8, so
 // that only the Windows-1252 reading is left.
 bool Utf8Reading(std::string_view component, std::wstring& out) {
-  bool wide = false;
-  out.clear();
-  for (size_t i = 0; i < component.size();) {
-    char32_t c;
-    size_t n = cp::DecodeUtf8(component, i, c);
-    if (n == 0) return false;
-    wide = wide || n > 1;
-    AppendWide(out, c);
-    i += n;
-  }
-  return wide;
+  const bool ascii = std::all_of(component.begin(), component.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return !ascii && WideFromUtf8(component, out);
 }
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -63,6 +57,18 @@ std::wstring WideFromCp1252(std::string_view text) {
   out.reserve(text.size());
   for (unsigned char b : text) out += static_cast<wchar_t>(cp::Cp1252ToUnicode(b));
   return out;
+}
+
+bool WideFromUtf8(std::string_view text, std::wstring& out) {
+  out.clear();
+  for (size_t i = 0; i < text.size();) {
+    char32_t c;
+    size_t n = cp::DecodeUtf8(text, i, c);
+    if (n == 0) return false;
+    AppendWide(out, c);
+    i += n;
+  }
+  return true;
 }
 
 std::string Utf8FromWide(std::wstring_view text) {
@@ -77,7 +83,7 @@ std::string ProgramFromWide(std::wstring_view path) {
   for (size_t i = 0; i <= path.size(); ++i) {
     if (i < path.size() && !IsSeparator(path[i])) continue;
     out += ComponentFromWide(path.substr(start, i - start));
-    if (i < path.size()) out += '\\';
+    if (i < path.size()) out += static_cast<char>(path[i]);
     start = i + 1;
   }
   return out;

@@ -11,11 +11,13 @@ namespace plat::win {
 // A Windows-1252 text as UTF-16 (the console title, patterns, plain texts).
 std::wstring WideFromCp1252(std::string_view text);
 // The program form of a wide path: each component in Windows-1252 when every
-// character has a form there, else as its UTF-8 bytes.
+// character has a form there, else as its UTF-8 bytes; separators stay as they are.
 std::string ProgramFromWide(std::wstring_view path);
 // The wide path a program path addresses: each component's Windows-1252 reading
 // when that exists (or nothing exists), else its UTF-8 reading when that exists.
 std::wstring HostPath(std::string_view programPath);
+// UTF-8 as UTF-16; false when the text is not UTF-8.
+bool WideFromUtf8(std::string_view text, std::wstring& out);
 // UTF-16 as UTF-8 (lone surrogates become U+FFFD).
 std::string Utf8FromWide(std::wstring_view text);
 // The system's text for an error code, in Windows-1252, without the final full stop.

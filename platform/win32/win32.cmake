@@ -21,12 +21,12 @@ add_library(vorla_platform_files STATIC ${VORLA_WIN32_FILES})
 target_include_directories(vorla_platform_files PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(vorla_platform_files PRIVATE ${VORLA_WIN32_DEFINES})
 
-# The console; a standard input that is not a console is read as bytes by the same
-# pure parser the POSIX terminal uses.
+# The console; a standard input that is not a console is read as bytes by the core's
+# terminal input parser, as on POSIX.
 file(GLOB VORLA_WIN32_CONSOLE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/win32/console*.cpp)
-file(GLOB VORLA_BYTE_PARSER CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/posix/terminal_input*.cpp)
-add_library(vorla_platform_console STATIC ${VORLA_WIN32_CONSOLE} ${VORLA_BYTE_PARSER})
+add_library(vorla_platform_console STATIC ${VORLA_WIN32_CONSOLE})
 target_include_directories(vorla_platform_console PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(vorla_platform_console PUBLIC vorla_core vorla_platform_files)
 target_compile_definitions(vorla_platform_console PRIVATE ${VORLA_WIN32_DEFINES})
 
 # In-memory screen and scripted key events, for tests (platform-neutral).

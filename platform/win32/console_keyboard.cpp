@@ -1,0 +1,189 @@
+// Key events from the Win32 console input, or from a standard input that is no
+// console (a file, a pipe, NUL) read as bytes like a POSIX terminal's.
+#include <windows.h>
+
+#include <deque>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/terminal_input.h"
+#include "platform/win32/console.h"
+
+namespace plat {
+namespace {
+
+enum class Source { Unknown, Console, Bytes };
+Source gSource = Source::Unknown;
+HANDLE gIn = INVALID_HANDLE_VALUE;
+DWORD gOriginalMode = 0;
+
+// Byte input.
+TerminalInputParser gParser;
+std::deque<InputEvent> gQueue;
+std::vector<InputEvent> gParsed;
+bool gEnded = false;
+ULONGLONG gLastByteMs = 0;
+
+BOOL WINAPI OnControl(DWORD type) {
+  return type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT;
+}
+
+void Init() {
+  if (gSource != Source::Unknown) return;
+  win::InstallControlHandler();
+  gIn = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode;
+  if (gIn != nullptr && gIn != INVALID_HANDLE_VALUE && GetConsoleMode(gIn, &mode)) {
+    gSource = Source::Console;
+    gOriginalMode = mode;
+  } else {
+    gSource = Source::Bytes;
+  }
+}
+
+// Keys whose character depends on the keyboard layout; the console supplies it.
+bool IsLayoutKey(WORD vk) {
+  return vk == 42 || (vk >= 186 && vk <= 192) || (vk >= 219 && vk <= 228) || vk == 230 ||
+         (vk >= 233 && vk <= 245) || vk >= 255;
+}
+
+KeyEvent KeyFrom(const KEY_EVENT_RECORD& k) {
+  KeyEvent key;
+  key.keyDown = k.bKeyDown;
+  key.repeatCount = k.wRepeatCount;
+  key.virtualKey = k.wVirtualKeyCode;
+  key.scanCode = k.wVirtualScanCode;
+  key.character = static_cast<char16_t>(k.uChar.UnicodeChar);
+  key.controlKeyState = k.dwControlKeyState;
+  return key;
+}
+
+bool TakeConsoleEvent(InputEvent& ev) {
+  for (;;) {
+    if (WaitForSingleObject(gIn, INFINITE) != WAIT_OBJECT_0) return false;
+    INPUT_RECORD rec;
+    DWORD n = 0;
+    if (!PeekConsoleInputW(gIn, &rec, 1, &n)) return false;
+    if (n == 0) continue;
+    ev = InputEvent{};
+    if (rec.EventType == KEY_EVENT && rec.Event.KeyEvent.bKeyDown &&
+        IsLayoutKey(rec.Event.KeyEvent.wVirtualKeyCode)) {
+      // The character-level read consumes the event and gives the layout's character.
+      ev.kind = InputEvent::Kind::Key;
+      ev.key = KeyFrom(rec.Event.KeyEvent);
+      wchar_t ch = 0;
+      DWORD got = 0;
+      if (!ReadConsoleW(gIn, &ch, 1, &got, nullptr) || got == 0) return false;
+      ev.key.character = static_cast<char16_t>(ch);
+      return true;
+    }
+    if (!ReadConsoleInputW(gIn, &rec, 1, &n) || n == 0) return false;
+    if (rec.EventType == KEY_EVENT) {
+      ev.kind = InputEvent::Kind::Key;
+      ev.key = KeyFrom(rec.Event.KeyEvent);
+    } else if (rec.EventType == MOUSE_EVENT) {
+      ev.kind = InputEvent::Kind::Mouse;
+    }
+    return true;
+  }
+}
+
+bool ReadConsoleEvent(InputEvent& ev) {
+  // While waiting, no line input, no echo: only the processed-input flag as it stands.
+  DWORD mode = 0;
+  const bool haveMode = GetConsoleMode(gIn, &mode);
+  if (haveMode) SetConsoleMode(gIn, mode & ENABLE_PROCESSED_INPUT);
+  const bool ok = TakeConsoleEvent(ev);
+  if (haveMode) SetConsoleMode(gIn, mode);
+  return ok;
+}
+
+void TakeParsed() {
+  gQueue.insert(gQueue.end(), gParsed.begin(), gParsed.end());
+  gParsed.clear();
+}
+
+void EndBytes() {
+  gParser.Idle(TerminalInputParser::kEscapeWaitMs, gParsed);  // a final lone ESC counts
+  TakeParsed();
+  gEnded = true;
+}
+
+// True when a pipe has bytes within ms milliseconds (or has ended: the read tells).
+bool PipeReadyWithin(ULONGLONG ms) {
+  const ULONGLONG until = GetTickCount64() + ms;
+  for (;;) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(gIn, nullptr, 0, nullptr, &available, nullptr) || available > 0) return true;
+    if (GetTickCount64() >= until) return false;
+    Sleep(1);
+  }
+}
+
+void ReadMoreBytes() {
+  if (gParser.Waiting()) {
+    const ULONGLONG elapsed = GetTickCount64() - gLastByteMs;
+    const ULONGLONG wait = TerminalInputParser::kEscapeWaitMs;
+    // A file has its next byte at once; only a pipe can keep an ESC waiting.
+    if (elapsed >= wait || (GetFileType(gIn) == FILE_TYPE_PIPE && !PipeReadyWithin(wait - elapsed))) {
+      gParser.Idle(static_cast<int>(GetTickCount64() - gLastByteMs), gParsed);
+      TakeParsed();
+      return;
+    }
+  }
+  char buf[4096];
+  DWORD got = 0;
+  if (!::ReadFile(gIn, buf, sizeof buf, &got, nullptr) || got == 0) {
+    EndBytes();  // end of file, a closed pipe, NUL, or no input handle at all
+    return;
+  }
+  gLastByteMs = GetTickCount64();
+  gParser.Feed(std::string_view(buf, got), gParsed);
+  TakeParsed();
+}
+
+bool ReadByteEvent(InputEvent& ev) {
+  while (gQueue.empty()) {
+    if (gEnded) return false;
+    ReadMoreBytes();
+  }
+  ev = gQueue.front();
+  gQueue.pop_front();
+  return true;
+}
+
+}  // namespace
+
+namespace win {
+
+void InstallControlHandler() {
+  static const bool installed = SetConsoleCtrlHandler(OnControl, TRUE);
+  (void)installed;
+}
+
+void RestoreInputMode() {
+  if (gSource == Source::Console) SetConsoleMode(gIn, gOriginalMode);
+}
+
+}  // namespace win
+
+bool ReadInputEvent(InputEvent& ev) {
+  Init();
+  return gSource == Source::Console ? ReadConsoleEvent(ev) : ReadByteEvent(ev);
+}
+
+void FlushInput() {
+  Init();
+  // Only a console has keys typed ahead; a pipe or file is a script whose every key
+  // counts.
+  if (gSource == Source::Console) FlushConsoleInputBuffer(gIn);
+}
+
+void SetProcessedInput(bool on) {
+  Init();
+  DWORD mode;
+  if (gSource != Source::Console || !GetConsoleMode(gIn, &mode)) return;
+  SetConsoleMode(gIn, on ? mode | ENABLE_PROCESSED_INPUT : mode & ~DWORD{ENABLE_PROCESSED_INPUT});
+}
+
+}  // namespace plat
