@@ -9,8 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-# GCC 12 gives false -Wrestrict warnings on string concatenation at -O2 and above.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVORLA_TESTS=OFF -DCMAKE_CXX_FLAGS=-Wno-restrict >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVORLA_TESTS=OFF >/dev/null
 cmake --build build -j "$(nproc)" --target vorla-sql
 
 run="$PWD/build/run"
