@@ -20,6 +20,8 @@ file(GLOB VORLA_WIN32_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/win32
 add_library(vorla_platform_files STATIC ${VORLA_WIN32_FILES})
 target_include_directories(vorla_platform_files PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(vorla_platform_files PRIVATE ${VORLA_WIN32_DEFINES})
+# The name rule uses the core's code-page helpers.
+target_link_libraries(vorla_platform_files PUBLIC vorla_core)
 
 # The console; a standard input that is not a console is read as bytes by the core's
 # terminal input parser, as on POSIX.
@@ -33,3 +35,8 @@ target_compile_definitions(vorla_platform_console PRIVATE ${VORLA_WIN32_DEFINES}
 file(GLOB VORLA_MEMORY_CONSOLE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/memory/*.cpp)
 add_library(vorla_platform_memory STATIC ${VORLA_MEMORY_CONSOLE})
 target_include_directories(vorla_platform_memory PUBLIC ${CMAKE_SOURCE_DIR})
+
+# The core and the backends call each other, and GNU ld reads each static library once
+# in order: let it rescan them all.
+string(REPLACE "<LINK_LIBRARIES>" "-Wl,--start-group <LINK_LIBRARIES> -Wl,--end-group"
+       CMAKE_CXX_LINK_EXECUTABLE "${CMAKE_CXX_LINK_EXECUTABLE}")
