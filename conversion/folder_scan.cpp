@@ -56,7 +56,7 @@ bool AddFolder(const std::string& path) {
   FolderKeys.insert(std::move(key));
   if (haveId) FolderIds.insert(id);
   FolderList.push_back(path);
-  WalkXml.emplace_back();
+  WalkXml.resize(FolderList.size());
   return true;
 }
 
@@ -72,6 +72,7 @@ bool MatchesXmlPattern(std::string_view name) {
 
 void ListSubfoldersAt(size_t index) {
   const std::string base = FolderList[index];
+  WalkXml.resize(FolderList.size());
   std::vector<plat::DirEntry> entries;
   // A folder that cannot be listed simply has no subfolders.
   bool listed = plat::ListFolder(base + "*", entries);
