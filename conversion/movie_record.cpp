@@ -152,8 +152,11 @@ std::string FromPrivateUse(std::string_view utf8) {
 
 std::string Blank(std::string v) { return v.empty() ? std::string(" ") : v; }
 
+// On disk at once, as the folder scan's lines: a run ended by a signal keeps them.
 void Protocol(std::string_view line) {
-  if (ProtocolFile != nullptr) ProtocolFile->WriteLine(line);
+  if (ProtocolFile == nullptr) return;
+  ProtocolFile->WriteLine(line);
+  ProtocolFile->Flush();
 }
 
 }  // namespace

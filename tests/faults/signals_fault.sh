@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# SIGTERM and SIGHUP during a scan, and the terminal closed under the program (tmux
+# kill-session): the program ends, no process is left behind, the terminal (where it
+# still exists) has its modes and its normal screen back, and the protocol holds
+# every line written before the end (the folders without XML counted on screen).
+source "$(dirname "$0")/lib.sh" "$1"
+
+command -v tmux >/dev/null || skip "tmux missing"
+SOCK=vsf-$$-$RANDOM
+tm() { tmux -L "$SOCK" -f /dev/null "$@"; }
+MOUNTS=()
+cleanup_tmux() { tm kill-server 2>/dev/null || true; cleanup; }
+trap cleanup_tmux EXIT
+
+# Many folders without XML, so the protocol grows during the folder walk, and empty
+# movie files read first, so it grows while the files are read too.
+gen_tree "$MOVIES" 3000
+dirs=()
+for ((i = 0; i < 1500; i++)); do dirs+=("$MOVIES/Leer$((i / 50))/Ohne $i"); done
+for ((i = 0; i < 400; i++)); do dirs+=("$MOVIES/Aaa/Kurz $i"); done
+mkdir -p "${dirs[@]}"
+for ((i = 0; i < 400; i++)); do printf '<movie/>\r\n' >"$MOVIES/Aaa/Kurz $i/movie.xml"; done
+install_program
+
+deadline() { local end=$((SECONDS + $1)); while ! eval "$2"; do [ $SECONDS -lt $end ] || return 1; sleep 0.05; done; }
+screen() { tm capture-pane -p -t vsf 2>/dev/null || true; }
+counter() { screen | sed -n "s/^$1: *\\([0-9][0-9]*\\).*/\\1/p" | head -n 1; }
+
+run_case() {  # name, how to end the run, counter that must have started
+  local name=$1 how=$2 label=$3 pane pid dirs xml lines_dirs lines_xml
+  rm -f "$RUN/Protokoll.TXT" "$T"/stty.* "$T/exit"
+  tm new-session -d -s vsf -x 80 -y 25 \
+    "cd '$RUN' && stty -a >'$T/stty.before' && env XDG_RUNTIME_DIR='$XDG_RUNTIME_DIR' VORLASQL_DRIVES='$VORLASQL_DRIVES' ASAN_OPTIONS='$ASAN_OPTIONS' ./vorla-sql; echo \$? >'$T/exit'; stty -a >'$T/stty.after'; sleep 30"
+  pane=$(tm list-panes -t vsf -F '#{pane_pid}')
+  deadline 20 'pid=$(pgrep -P "$pane" -x vorla-sql)' || fail "$name: the program did not start"
+  # Wait until the conversion has counted something, then end it in the middle.
+  deadline 60 '[ "$(counter "$label")" -gt 0 ] 2>/dev/null' || fail "$name: no conversion seen: $(screen)"
+  dirs=$(counter "Leere Dir")
+  xml=$(counter "Leere XML")
+  case $how in
+    TERM | HUP) kill -"$how" "$pid" ;;
+    close) tm kill-session -t vsf ;;
+  esac
+  deadline 10 '! kill -0 "$pid" 2>/dev/null' || fail "$name: the program is still running"
+  pgrep -P "$pid" >/dev/null && fail "$name: a child process was left behind"
+  if [ "$how" != close ]; then
+    deadline 10 '[ -s "$T/stty.after" ]' || fail "$name: the shell did not go on"
+    [ "$(cat "$T/exit")" -ne 0 ] || fail "$name: the run ended with exit code 0"
+    diff <(grep -o -- '-\?\(icanon\|echo\|isig\|icrnl\|opost\)\b' "$T/stty.before") \
+         <(grep -o -- '-\?\(icanon\|echo\|isig\|icrnl\|opost\)\b' "$T/stty.after") >/dev/null ||
+      fail "$name: terminal modes not restored: $(cat "$T/stty.after")"
+    [ "$(tm display -p -t vsf '#{alternate_on}')" = 0 ] || fail "$name: still on the alternate screen"
+    tm kill-session -t vsf
+  fi
+  # Every folder without XML and every empty file counted on screen before the end
+  # has its line in the protocol.
+  lines_dirs=$(grep -c '^Dir ohne XML: ' "$RUN/Protokoll.TXT" 2>/dev/null || true)
+  lines_xml=$(grep -c '^"Leere XML":  ' "$RUN/Protokoll.TXT" 2>/dev/null || true)
+  [ "${lines_dirs:-0}" -ge "${dirs:-0}" ] ||
+    fail "$name: the screen counted $dirs folders without XML, the protocol holds ${lines_dirs:-0}"
+  [ "${lines_xml:-0}" -ge "${xml:-0}" ] ||
+    fail "$name: the screen counted $xml empty XML files, the protocol holds ${lines_xml:-0}"
+  echo "$name: ended with ${dirs:-0} folders without XML and ${xml:-0} empty files counted; protocol ${lines_dirs:-0} and ${lines_xml:-0}"
+}
+
+run_case "SIGTERM in the folder walk" TERM "Leere Dir"
+run_case "SIGTERM while files are read" TERM "Leere XML"
+run_case "SIGHUP while files are read" HUP "Leere XML"
+run_case "closed terminal" close "Leere Dir"
+pass
