@@ -51,5 +51,20 @@ export WINEPREFIX=$out/wine-build WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtm
 cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-posix.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DVORLA_SQLITE_DIR="$sqlite_dir" \
   -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
-cmake --build "$out" -j "$jobs" "$@"
+if [ $# -gt 0 ]; then
+  cmake --build "$out" -j "$jobs" "$@"
+  exit
+fi
+cmake --build "$out" -j "$jobs" --target vorla-sql win32_backend_tests vorla-keylog
+# The subsystems' unit tests that build for Windows; some use POSIX calls in their
+# fixtures and are left out (listed).
+: >"$out/unit-tests.txt"
+for t in settings console chooser conversion driver; do
+  if cmake --build "$out" -j "$jobs" --target "${t}_tests" >"$out/${t}_tests.log" 2>&1; then
+    echo "tests/${t}_tests.exe" >>"$out/unit-tests.txt"
+  else
+    echo "not built for Windows: ${t}_tests (see build-win/${t}_tests.log)"
+  fi
+done
+echo "tests/windows/win32_backend_tests.exe" >>"$out/unit-tests.txt"
 echo "built $out/vorla-sql.exe"

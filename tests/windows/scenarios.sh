@@ -1,0 +1,162 @@
+# scenarios.sh - the Windows program and the Win32 console under Wine, driven through
+# tmux. Sourced by scripts/windows-test.sh after wine_lib.sh; LINUX_PROGRAM is the
+# Linux build of the same program, the reference for files it must write alike.
+#
+# Wine differs from Windows in a few places (see the Windows design notes); these tests
+# send only what both give the same way: Home/End, the enhanced-key flag, Esc's
+# character, Ctrl+C as a key, umlauts typed in tmux and right Ctrl/Alt are avoided.
+
+# The Linux program's run on a folder: settings file made, then optionally a
+# conversion with AutoStart; standard input from /dev/null ends it.
+linux_run() {  # folder [Zieldb Table Quelle]
+  local dir=$1
+  mkdir -p "$dir/xdg" && chmod 700 "$dir/xdg"
+  cp "$LINUX_PROGRAM" "$dir/vorla-sql"
+  (cd "$dir" && XDG_RUNTIME_DIR=$dir/xdg ./vorla-sql </dev/null >/dev/null 2>&1) || true
+  if [ $# -gt 1 ]; then
+    local ini=$dir/vorla-sql.INI
+    INI=$ini set_key Zieldb "$2"
+    INI=$ini set_key "Table " "$3"
+    INI=$ini set_key Quelle "\"$4\""
+    INI=$ini set_key AutoStart TRUE
+    (cd "$dir" && XDG_RUNTIME_DIR=$dir/xdg ./vorla-sql </dev/null >/dev/null 2>&1) || true
+  fi
+}
+
+rows_of() { sqlite3 -separator '|' "$1" "SELECT HashCode, Genre, Year, Rating, Folder FROM MovieData ORDER BY rowid;"; }
+
+test_first_start() {
+  scenario first_start
+  start
+  wait_for "Zieldb fehlt!"
+  row 1 | grep -qF "Vorla-SQL  V1.06 05/12" || fail "title bar: $(row 1)"
+  wait_row 25 "Weiter mit <Enter>"
+  key Enter
+  [ "$(wait_exit)" = 0 ] || fail "exit code $(cat "$S/exit.main")"
+  linux_run "$S/linux"
+  cmp "$INI" "$S/linux/vorla-sql.INI" || fail "settings file differs from the Linux program's"
+  [ "$(sed -n 2p "$RUN/Liste.txt" | tr -d '\r')" = "ProgrammPfad: $(zpath "$RUN")\\" ] ||
+    fail "Liste.txt: $(sed -n 2p "$RUN/Liste.txt")"
+  echo "PASS: first start writes the settings file byte for byte like the Linux program"
+}
+
+test_conversion() {
+  scenario conversion
+  cp -r "$ROOT/sample" "$S/Filme"
+  first_settings
+  set_key Zieldb katalog.db
+  set_key "Table " MovieData
+  start
+  wait_row 7 "Such-StartPfad"
+  type_text "$(zpath "$S")\\filme\\"
+  key Enter
+  poll "screen | grep -qF 'Fehlerfrei :)'" 90 || fail "no Fehlerfrei :)"
+  local counters
+  counters=$(screen | sed -n '11,14p' | tr -s ' ')
+  [ "$counters" = "Verzeichnisse: 41
+XML-Dateien: 31
+Leere XML: 2
+Leere Dir: 11" ] || fail "counters: $counters"
+  key Escape
+  wait_row 25 "Weiter mit <Enter>"
+  key Enter
+  [ "$(wait_exit)" = 0 ] || fail "exit code $(cat "$S/exit.main")"
+
+  cp -r "$ROOT/sample" "$S/linux-filme"
+  linux_run "$S/linux" katalog.db MovieData "C:$(tr / '\\' <<<"$S/linux-filme")\\"
+  [ -f "$S/linux-filme/katalog.db" ] || fail "the Linux program wrote no database"
+  rows_of "$S/Filme/katalog.db" >"$S/rows.windows"
+  rows_of "$S/linux-filme/katalog.db" >"$S/rows.linux"
+  [ "$(wc -l <"$S/rows.windows")" -eq 31 ] || fail "$(wc -l <"$S/rows.windows") rows, not 31"
+  diff "$S/rows.linux" "$S/rows.windows" >&2 || fail "table rows differ from the Linux program's"
+  echo "PASS: a typed conversion of the sample tree fills the table like the Linux program"
+}
+
+test_chooser_and_capture() {
+  scenario chooser
+  mkdir -p "$S/Filme/Action" "$S/Filme/Drama"
+  first_settings
+  set_key Zieldb katalog.db
+  set_key "Table " MovieData
+  # Under Wine a typed "*" arrives as Shift+8 (its terminal input knows only a US
+  # layout), which the German keyboard reads as "(": the "*" comes with the stored path.
+  set_key Quelle "\"$(zpath "$S/Filme")\\*\""
+  start
+  wait_row 7 "Such-StartPfad"
+  key S-F10
+  wait_row 25 'Bildschirm in Datei "M'
+  key Enter
+  wait_gone 'Bildschirm in Datei'
+  poll "[ -f '$RUN/M1.TXT' ] && [ \$(stat -c %s '$RUN/M1.TXT') -eq 2050 ]" ||
+    fail "M1.TXT missing or not 2050 bytes"
+  grep -aq "Such-StartPfad" "$RUN/M1.TXT" || fail "M1.TXT does not show the dialogue"
+
+  wait_row 8 '\Filme\*'
+  key Enter
+  wait_row 3 '<DIR> ..'
+  key Down
+  wait_row 24 'Zum Unterverzeichnis'
+  key F2
+  wait_row 8 '\FILME\ACTION\'
+  key Escape
+  wait_row 25 "Weiter mit <Enter>"
+  key Enter
+  [ "$(wait_exit)" = 0 ] || fail "exit code $(cat "$S/exit.main")"
+  [ ! -e "$RUN/DIR.\$\$\$" ] || fail "DIR.\$\$\$ left behind"
+  echo "PASS: Shift+F10 writes M1.TXT; the chooser opens on * and F2 picks a folder"
+}
+
+test_second_copy() {
+  scenario second_copy
+  start main
+  wait_row 25 "Weiter mit <Enter>"
+  local before
+  before=$(cd "$RUN" && md5sum ./*)
+  start second
+  wait_for "Abruch wg. Mehrfachaufruf" second
+  key Enter second
+  [ "$(wait_exit second)" = 0 ] || fail "second copy exit code $(cat "$S/exit.second")"
+  [ "$(cd "$RUN" && md5sum ./*)" = "$before" ] || fail "the second copy changed files"
+  key Enter main
+  [ "$(wait_exit main)" = 0 ] || fail "first copy exit code $(cat "$S/exit.main")"
+  echo "PASS: a second copy is refused with the message box"
+}
+
+# The lines of a key log on one line.
+keys_in() { tr -d '\r' <"$1" | tr '\n' ' ' | sed 's/ $//'; }
+
+# Keys through the console backend and the decoder; Ctrl+C does not end the program.
+test_console_keys() {
+  scenario keys
+  cp "$WIN/tests/windows/vorla-keylog.exe" "$RUN/"
+  start main "wine vorla-keylog.exe keys.log"
+  wait_for "Bereit."
+  local k n=0
+  for k in Up F2 S-F10 C-PPage S-DC M-x Escape Tab BTab a A 1 '!' , C-c b; do
+    key "$k"
+    n=$((n + 1))
+    # Ctrl+C gives no key under Wine; the next key shows the program is still there.
+    [ "$k" = C-c ] && n=$((n - 1)) && continue
+    wait_row 2 "Taste $n:"
+  done
+  key F12
+  [ "$(wait_exit)" = 0 ] || fail "exit code $(cat "$S/exit.main")"
+  local got
+  got=$(keys_in "$RUN/keys.log")
+  [ "$got" = "0+72 0+60 0+93 0+132 0+83 0+45 27 9 0+15 97 65 49 33 44 98 0+134" ] ||
+    fail "keys: $got"
+  echo "PASS: console keys decode as on Windows; Ctrl+C does not end the program"
+}
+
+# A standard input that is no console is read as bytes; its end ends the run.
+test_byte_input() {
+  scenario bytes
+  cp "$WIN/tests/windows/vorla-keylog.exe" "$RUN/"
+  (cd "$RUN" && printf 'a\033[21;2~\033[A\033' | wine vorla-keylog.exe keys.pipe >/dev/null 2>&1) ||
+    fail "key log from a pipe failed"
+  [ "$(keys_in "$RUN/keys.pipe")" = "97 0+93 0+72 27" ] || fail "pipe keys: $(cat "$RUN/keys.pipe")"
+  printf 'x\r' >"$S/keys.in"
+  (cd "$RUN" && wine vorla-keylog.exe keys.file <"$S/keys.in" >/dev/null 2>&1) || fail "key log from a file failed"
+  [ "$(keys_in "$RUN/keys.file")" = "120 13" ] || fail "file keys: $(cat "$RUN/keys.file")"
+  echo "PASS: piped and file input is read as bytes and its end ends the run"
+}
