@@ -295,6 +295,19 @@ void WriteString(std::string_view path, std::string_view section, std::string_vi
     out += keyLine;
   }
 
+  // On a full disk the rewrite would leave the file cut off: the new content is first
+  // written whole beside it, which proves there is room, and only then over the file.
+  const std::string trialPath = std::string(path) + ".$$$";
+  try {
+    TextFile trial;
+    trial.Open(trialPath, TextFile::Mode::Create);
+    trial.Write(out);
+    trial.Close();
+  } catch (const IoError& e) {
+    plat::DeleteFile(trialPath);
+    throw IoError(std::string(path), e.reason);
+  }
+  plat::DeleteFile(trialPath);
   TextFile file;
   file.Open(path, TextFile::Mode::Create);
   file.Write(out);
