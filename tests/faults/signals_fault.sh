@@ -22,17 +22,25 @@ mkdir -p "${dirs[@]}"
 for ((i = 0; i < 400; i++)); do printf '<movie/>\r\n' >"$MOVIES/Aaa/Kurz $i/movie.xml"; done
 install_program
 
+programs_running() {  # every process still running the run folder's program
+  local p
+  for p in /proc/[0-9]*; do
+    [ "$(readlink "$p/exe" 2>/dev/null)" = "$RUN/vorla-sql" ] && printf '%s ' "${p#/proc/}"
+  done
+  return 0
+}
 deadline() { local end=$((SECONDS + $1)); while ! eval "$2"; do [ $SECONDS -lt $end ] || return 1; sleep 0.05; done; }
 screen() { tm capture-pane -p -t vsf 2>/dev/null || true; }
 counter() { screen | sed -n "s/^$1: *\\([0-9][0-9]*\\).*/\\1/p" | head -n 1; }
 
 run_case() {  # name, how to end the run, counter that must have started
-  local name=$1 how=$2 label=$3 pane pid dirs xml lines_dirs lines_xml
+  local name=$1 how=$2 label=$3 pid dirs xml lines_dirs lines_xml
   rm -f "$RUN/Protokoll.TXT" "$T"/stty.* "$T/exit"
+  rm -f "$T/pid"
   tm new-session -d -s vsf -x 80 -y 25 \
-    "cd '$RUN' && stty -a >'$T/stty.before' && env XDG_RUNTIME_DIR='$XDG_RUNTIME_DIR' VORLASQL_DRIVES='$VORLASQL_DRIVES' ASAN_OPTIONS='$ASAN_OPTIONS' ./vorla-sql; echo \$? >'$T/exit'; stty -a >'$T/stty.after'; sleep 30"
-  pane=$(tm list-panes -t vsf -F '#{pane_pid}')
-  deadline 20 'pid=$(pgrep -P "$pane" -x vorla-sql)' || fail "$name: the program did not start"
+    "cd '$RUN' && stty -a >'$T/stty.before' && env XDG_RUNTIME_DIR='$XDG_RUNTIME_DIR' VORLASQL_DRIVES='$VORLASQL_DRIVES' ASAN_OPTIONS='$ASAN_OPTIONS' sh -c 'echo \$\$ >$T/pid; exec ./vorla-sql'; echo \$? >'$T/exit'; stty -a >'$T/stty.after'; sleep 30"
+  deadline 20 '[ -s "$T/pid" ]' || fail "$name: the program did not start"
+  pid=$(cat "$T/pid")
   # Wait until the conversion has counted something, then end it in the middle.
   deadline 60 '[ "$(counter "$label")" -gt 0 ] 2>/dev/null' || fail "$name: no conversion seen: $(screen)"
   dirs=$(counter "Leere Dir")
@@ -42,7 +50,7 @@ run_case() {  # name, how to end the run, counter that must have started
     close) tm kill-session -t vsf ;;
   esac
   deadline 10 '! kill -0 "$pid" 2>/dev/null' || fail "$name: the program is still running"
-  pgrep -P "$pid" >/dev/null && fail "$name: a child process was left behind"
+  [ -z "$(programs_running)" ] || fail "$name: processes left behind: $(programs_running)"
   if [ "$how" != close ]; then
     deadline 10 '[ -s "$T/stty.after" ]' || fail "$name: the shell did not go on"
     [ "$(cat "$T/exit")" -ne 0 ] || fail "$name: the run ended with exit code 0"
@@ -63,7 +71,7 @@ run_case() {  # name, how to end the run, counter that must have started
   echo "$name: ended with ${dirs:-0} folders without XML and ${xml:-0} empty files counted; protocol ${lines_dirs:-0} and ${lines_xml:-0}"
 }
 
-run_case "SIGTERM in the folder walk" TERM "Leere Dir"
+run_case "SIGTERM early in the conversion" TERM "Verzeichnisse"
 run_case "SIGTERM while files are read" TERM "Leere XML"
 run_case "SIGHUP while files are read" HUP "Leere XML"
 run_case "closed terminal" close "Leere Dir"
