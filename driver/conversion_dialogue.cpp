@@ -135,6 +135,8 @@ void Convert(Dialogue& d) {
   Log("");
   Log(TodayText() + " " + NowText());
   Log("");
+  // On disk before the long work: a run ended by a signal still shows when it began.
+  if (ProtocolFile) ProtocolFile->Flush();
   StatementFilePath = ProgramFolder + "STMT.TXT";
   SetColorCode(0);
   for (int row = 16; row <= 23; ++row) BlankRow(row);

@@ -64,6 +64,9 @@ run_case() {  # name, how to end the run, counter that must have started
   # has its line in the protocol.
   lines_dirs=$(grep -c '^Dir ohne XML: ' "$RUN/Protokoll.TXT" 2>/dev/null || true)
   lines_xml=$(grep -c '^"Leere XML":  ' "$RUN/Protokoll.TXT" 2>/dev/null || true)
+  # The conversion's date and time line comes before its first counted folder.
+  grep -q '^[0-9][0-9]\.[0-9][0-9]\.[0-9]\{4\} [0-9]' "$RUN/Protokoll.TXT" 2>/dev/null ||
+    fail "$name: the protocol lacks the conversion's date and time line"
   [ "${lines_dirs:-0}" -ge "${dirs:-0}" ] ||
     fail "$name: the screen counted $dirs folders without XML, the protocol holds ${lines_dirs:-0}"
   [ "${lines_xml:-0}" -ge "${xml:-0}" ] ||
