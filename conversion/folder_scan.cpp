@@ -47,11 +47,12 @@ std::string FolderKey(std::string_view path) {
 }
 
 // Takes a folder into FolderList unless its name or its physical folder is known.
-bool AddFolder(const std::string& path) {
+// The identity comes from the listing that showed the folder when it gave one.
+bool AddFolder(const std::string& path, const plat::FolderId& listedId = {}) {
   std::string key = FolderKey(path);
   if (FolderKeys.count(key) != 0) return false;
-  plat::FolderId id;
-  bool haveId = plat::GetFolderId(path, id);
+  plat::FolderId id = listedId;
+  bool haveId = id != plat::FolderId{} || plat::GetFolderId(path, id);
   if (haveId && FolderIds.count(id) != 0) return false;
   FolderKeys.insert(std::move(key));
   if (haveId) FolderIds.insert(id);
@@ -83,7 +84,7 @@ void ListSubfoldersAt(size_t index) {
         (e.attributes & (plat::AttrHidden | plat::AttrSystem)) != 0 || e.name == "." ||
         e.name == "..")
       continue;
-    if (AddFolder(base + e.name + "\\")) {
+    if (AddFolder(base + e.name + "\\", e.folder)) {
       ++ScanCounters.FolderCount;
       WriteNumberAt(ScanCounters.FolderCount, 16, 11, 0, 4);
     }

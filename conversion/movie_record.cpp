@@ -284,7 +284,10 @@ void ExtractMovieRecord(std::string_view startPath, std::string_view xmlPath,
   std::string reason;
   plat::File* file = plat::OpenFile(xmlPath, plat::OpenMode::Read, &reason);
   if (file == nullptr) return;
-  std::string bytes;
+  // One buffer for the files of a run: a fresh block of a few KB per movie costs the
+  // allocator a clean-up each time. An unusually large file does not keep its block.
+  static std::string bytes;
+  if (bytes.capacity() > (1u << 20)) std::string().swap(bytes);
   int64_t size = plat::FileSize(file);
   bool sizeKnown = size >= 0;
   bytes.resize(sizeKnown ? static_cast<size_t>(size) : 65536);

@@ -29,27 +29,29 @@ enum : uint32_t {
   AttrArchive = 0x20,
 };
 
+struct FolderId {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  friend bool operator==(const FolderId&, const FolderId&) = default;
+};
+
 struct DirEntry {
   std::string name;          // program form of the name as stored on disk
   uint32_t attributes = 0;   // Attr* bits
   int64_t lastWriteTime = 0; // FILETIME: 100 ns units since 1601-01-01 UTC; 0 = unknown
   uint64_t size = 0;
+  FolderId folder;           // a folder's identity when the listing knows it; else zeros
 };
 
 // Entries matching "<folder>\<pattern>" (Windows wildcards * and ?, case-insensitive),
 // sorted by the bytes of their names; every folder but a drive's root lists "." and
-// ".." first. False when the folder cannot be listed.
+// ".." first (folders whose time may be unknown). False when the folder cannot be listed.
 bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out);
 
 // The one entry a path names (no wildcards), with its name as stored on disk.
 bool FindEntry(std::string_view path, DirEntry& out);
 
 // Physical identity of a folder, so a tree walk can refuse to enter one twice.
-struct FolderId {
-  uint64_t volume = 0;
-  uint64_t index = 0;
-  friend bool operator==(const FolderId&, const FolderId&) = default;
-};
 bool GetFolderId(std::string_view folder, FolderId& out);
 
 // The host form of a program path as UTF-8, for libraries that open files themselves

@@ -15,6 +15,7 @@ namespace plat {
 
 struct File {
   int fd = -1;
+  int64_t readSize = -1;  // size at opening, for a file opened to read; -1 otherwise
 };
 
 namespace {
@@ -53,13 +54,79 @@ bool DescribeEntry(int dirFd, const char* hostName, std::string programName, Dir
     out.attributes |= AttrHidden;
   out.lastWriteTime = FileTimeOf(st.st_mtim);
   out.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  out.folder = {};
+  if (S_ISDIR(st.st_mode))
+    out.folder = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   return true;
 }
 
-bool ListHostFolder(const std::string& hostFolder, bool isRoot, std::string_view pattern,
-                    std::vector<DirEntry>& out) {
-  DIR* dir = opendir(hostFolder.empty() ? "/" : hostFolder.c_str());
-  if (!dir) return false;
+// Reads the names of a folder. On Linux straight from getdents64 into one buffer kept
+// for the run: opendir costs a status call and a 32 KB allocation per folder, which a
+// walk over a hundred thousand movie folders feels.
+class FolderReader {
+ public:
+  explicit FolderReader(const std::string& hostFolder) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 30)
+    fd_ = open(hostFolder.empty() ? "/" : hostFolder.c_str(),
+               O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    buffer_.swap(Spare());
+    buffer_.resize(32 * 1024);
+#else
+    dir_ = opendir(hostFolder.empty() ? "/" : hostFolder.c_str());
+    fd_ = dir_ ? dirfd(dir_) : -1;
+#endif
+  }
+  ~FolderReader() {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 30)
+    if (fd_ >= 0) close(fd_);
+    if (Spare().empty()) buffer_.swap(Spare());
+#else
+    if (dir_) closedir(dir_);
+#endif
+  }
+  FolderReader(const FolderReader&) = delete;
+  FolderReader& operator=(const FolderReader&) = delete;
+
+  int Fd() const { return fd_; }
+  // The next name; nullptr at the end (or when the folder cannot be read further).
+  const char* Next() {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 30)
+    if (pos_ >= end_) {
+      ssize_t n;
+      do n = getdents64(fd_, buffer_.data(), buffer_.size());
+      while (n < 0 && errno == EINTR);
+      if (n <= 0) return nullptr;
+      pos_ = 0;
+      end_ = static_cast<size_t>(n);
+    }
+    auto* e = reinterpret_cast<dirent64*>(buffer_.data() + pos_);
+    pos_ += e->d_reclen;
+    return e->d_name;
+#else
+    dirent* e = readdir(dir_);
+    return e ? e->d_name : nullptr;
+#endif
+  }
+
+ private:
+  // The buffer of the last reader closed, handed on to the next one.
+  static std::vector<char>& Spare() {
+    static std::vector<char> spare;
+    return spare;
+  }
+
+  int fd_ = -1;
+  DIR* dir_ = nullptr;
+  std::vector<char> buffer_;
+  size_t pos_ = 0, end_ = 0;
+};
+
+// Lists a resolved folder; its subfolders go into the resolution cache under
+// folderKey, so the walk that enters them next needs no lookup for their paths.
+bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey, bool isRoot,
+                    std::string_view pattern, std::vector<DirEntry>& out) {
+  FolderReader dir(hostFolder);
+  if (dir.Fd() < 0) return false;
   if (pattern.empty() || pattern == "*.*") pattern = "*";  // Windows: "*.*" is everything
   std::u32string folds[2];
   int foldCount = posix::ProgramNameFolds(pattern, folds);
@@ -72,30 +139,33 @@ bool ListHostFolder(const std::string& hostFolder, bool isRoot, std::string_view
   };
 
   size_t first = out.size();
-  int fd = dirfd(dir);
-  while (dirent* e = readdir(dir)) {
-    std::string_view name = e->d_name;
+  int fd = dir.Fd();
+  while (const char* hostName = dir.Next()) {
+    std::string_view name = hostName;
     if (name == "." || name == "..") continue;
     if (!all && !matches(posix::FoldChars(posix::HostNameChars(name)))) continue;
     DirEntry entry;
-    if (DescribeEntry(fd, e->d_name, posix::ProgramName(name), entry))
-      out.push_back(std::move(entry));
+    if (!DescribeEntry(fd, hostName, posix::ProgramName(name), entry)) continue;
+    if (entry.attributes & AttrDirectory)
+      posix::NoteListedFolder(folderKey, hostFolder, entry.name, name);
+    out.push_back(std::move(entry));
   }
   std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
 
-  // Windows lists "." and ".." first in every folder but a drive's root.
+  // Windows lists "." and ".." first in every folder but a drive's root. They are
+  // folders by definition; nobody asks their time, so no lookup is spent on them.
   if (!isRoot) {
     std::vector<DirEntry> dots;
     for (const char* dot : {".", ".."}) {
+      if (!matches(std::u32string(dot, dot + std::strlen(dot)))) continue;
       DirEntry entry;
-      if (matches(std::u32string(dot, dot + std::strlen(dot))) &&
-          DescribeEntry(fd, dot, dot, entry))
-        dots.push_back(std::move(entry));
+      entry.name = dot;
+      entry.attributes = AttrDirectory;
+      dots.push_back(std::move(entry));
     }
     out.insert(out.begin() + static_cast<std::ptrdiff_t>(first), dots.begin(), dots.end());
   }
-  closedir(dir);
   return true;
 }
 
@@ -119,7 +189,9 @@ bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
     std::string host;
     if (!ParseProgramPath(folder, p)) return false;
     bool resolved = ResolveFolder(p, p.parts.size(), host);
-    if (resolved && ListHostFolder(host, p.parts.empty(), pattern, out)) return true;
+    if (resolved && ListHostFolder(host, posix::FolderKey(p, p.parts.size()), p.parts.empty(),
+                                   pattern, out))
+      return true;
     // A cached folder may have been renamed or re-created since: look again once.
     bool gone = resolved ? IsGone(errno) : posix::ResolvedFolderWentAway();
     if (!gone || !ForgetResolvedFolders()) break;
@@ -266,7 +338,8 @@ File* OpenFile(std::string_view path, OpenMode mode, std::string* reason) {
   }
   fcntl(fd, F_SETFL, flags & O_APPEND);  // O_NONBLOCK off, O_APPEND kept
   if (!exists) posix::ForgetCachedListing();
-  return new File{fd};
+  // A file opened to read is sized from the check above: one system call less per file.
+  return new File{fd, mode == OpenMode::Read ? static_cast<int64_t>(st.st_size) : -1};
 }
 
 bool ReadFile(File* f, void* buf, size_t len, size_t& got, std::string* reason) {
@@ -301,6 +374,7 @@ bool WriteFile(File* f, const void* data, size_t len, std::string* reason) {
 
 int64_t FileSize(File* f) {
   struct stat st;
+  if (f && f->readSize >= 0) return f->readSize;
   if (!f || fstat(f->fd, &st) != 0) return -1;
   return static_cast<int64_t>(st.st_size);
 }

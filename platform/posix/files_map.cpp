@@ -87,6 +87,12 @@ bool NameExists(const std::string& hostPath) {
   return lstat(hostPath.empty() ? "/" : hostPath.c_str(), &st) == 0;
 }
 
+bool IsAsciiName(std::string_view name) {
+  for (unsigned char b : name)
+    if (b >= 0x80) return false;
+  return true;
+}
+
 std::string UpperKey(std::string_view programFolder) {
   // The Windows-1252 reading upper-cased byte by byte: the key of the first reading tried.
   std::string out(programFolder);
@@ -117,7 +123,8 @@ bool ListFolded(MapState& s, const std::string& hostFolder) {
   return false;
 }
 
-// Program folder text of drive + parts[0..count), the key of the exact cache.
+}  // namespace
+
 std::string FolderKey(const ProgramPath& path, size_t count) {
   std::string key{path.drive, ':'};
   for (size_t i = 0; i < count; ++i) {
@@ -127,7 +134,23 @@ std::string FolderKey(const ProgramPath& path, size_t count) {
   return key;
 }
 
-}  // namespace
+void NoteListedFolder(std::string_view folderKey, std::string_view hostFolder,
+                      std::string_view programName, std::string_view hostName) {
+  // Resolution tries the name's first reading before anything else: only when that
+  // reading is this very host name would it arrive here too.
+  if (programName != hostName || !IsAsciiName(hostName)) {
+    std::string candidates[2];
+    HostNameCandidates(programName, candidates);
+    if (candidates[0] != hostName) return;
+  }
+  std::string key;
+  key.reserve(folderKey.size() + 1 + programName.size());
+  key.append(folderKey).append(1, '\\').append(programName);
+  std::string host;
+  host.reserve(hostFolder.size() + 1 + hostName.size());
+  host.append(hostFolder).append(1, '/').append(hostName);
+  State().exact.insert_or_assign(std::move(key), std::move(host));
+}
 
 const std::vector<Drive>& Drives() { return LoadedState().drives; }
 

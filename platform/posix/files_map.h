@@ -50,6 +50,14 @@ bool ParseProgramPath(std::string_view path, ProgramPath& out);
 
 // Host folder of drive + parts[0..count): "" for "/". False when a component is missing.
 bool ResolveFolder(const ProgramPath& path, size_t count, std::string& hostFolder);
+// The resolution cache's key of drive + parts[0..count): "C:\Filme\Drama".
+std::string FolderKey(const ProgramPath& path, size_t count);
+// Takes a subfolder a listing showed into the resolution cache (folderKey + "\" +
+// programName -> hostFolder + "/" + hostName), so a path built from the listed name
+// resolves without a lookup. Names whose first reading is another host name are left
+// to the normal resolution.
+void NoteListedFolder(std::string_view folderKey, std::string_view hostFolder,
+                      std::string_view programName, std::string_view hostName);
 // Host name of one program name inside a host folder: exact readings first, then the
 // first name in byte order equal without regard to case. False when none exists.
 bool ResolveName(const std::string& hostFolder, std::string_view programName,

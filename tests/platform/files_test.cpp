@@ -219,6 +219,29 @@ TEST_F(FileTree, SymlinkLoopIsTheSameFolder) {
   EXPECT_FALSE(plat::GetFolderId(Filme() + "pipe", other));
 }
 
+// The walk takes folder identities from the listing and enters listed names without
+// a look-up: both must agree with the slow paths.
+TEST_F(FileTree, ListingGivesFolderIdentitiesAndResolvesItsNames) {
+  std::vector<plat::DirEntry> entries;
+  ASSERT_TRUE(plat::ListFolder(Filme() + "*", entries));
+  for (const auto& e : entries) {
+    if (e.name == "." || e.name == "..") continue;
+    plat::FolderId id;
+    if (e.attributes & plat::AttrDirectory) {
+      ASSERT_TRUE(plat::GetFolderId(Filme() + e.name, id)) << e.name;
+      EXPECT_EQ(e.folder, id) << e.name;
+    } else {
+      EXPECT_EQ(e.folder, plat::FolderId{}) << e.name;
+    }
+  }
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"mixed", "lower"}, {"Mixed", "upper"}, {"MIXED", "upper"}, {kJapan, "film.xml"}};
+  for (const auto& [folder, only] : cases) {
+    ASSERT_TRUE(plat::ListFolder(Filme() + folder + "\\*", entries)) << folder;
+    EXPECT_EQ(Names(entries), (std::vector<std::string>{".", "..", only})) << folder;
+  }
+}
+
 TEST_F(FileTree, LastWriteTimeIsFileTimeInUtc) {
   struct timespec times[2] = {{1000000000, 0}, {1000000000, 5000}};
   ASSERT_EQ(utimensat(AT_FDCWD, (host_ / "Filme/Überfall/movie.xml").c_str(), times, 0), 0);
