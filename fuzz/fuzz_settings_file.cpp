@@ -33,6 +33,7 @@ std::vector<std::string_view> Lines(std::string_view bytes) {
 // The rewrite changed one line, or added the key line (with its section line, and a
 // line end for a last line that had none); every other line kept its bytes and order.
 void CheckOnlyKeyLineChanged(std::string_view before, std::string_view after) {
+  if (before == after) return;  // the line already read so
   std::vector<std::string_view> a = Lines(before), b = Lines(after);
   size_t head = 0;
   while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
