@@ -104,6 +104,19 @@ void EditUntilFound(Dialogue& d) {
   } while (!d.found);
 }
 
+// The settings file reads ";" as the start of a comment and "<" ">" as an escape;
+// written as escapes they come back as they were (";" is legal in folder names).
+std::string SettingsText(std::string_view path) {
+  std::string out;
+  for (char c : path) {
+    if (c == ';' || c == '<' || c == '>')
+      out += "<" + IntToShort(static_cast<unsigned char>(c)) + ">";
+    else
+      out += c;
+  }
+  return out;
+}
+
 void BlankRow(int row) {
   GotoXY(1, row);
   ClrEol();
@@ -121,7 +134,7 @@ void LogCounters() {
 void Convert(Dialogue& d) {
   ClearStatusLine();
   if (d.startPath != d.savedStartPath)
-    WriteSettingValue(SettingsPath, "Programm", "Quelle", QuoteValue(d.startPath));
+    WriteSettingValue(SettingsPath, "Programm", "Quelle", QuoteValue(SettingsText(d.startPath)));
   d.savedStartPath = d.startPath;
   ScanCounters = {};
   for (int row : {9, 16, 17}) BlankRow(row);
