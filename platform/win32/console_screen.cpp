@@ -22,6 +22,10 @@ CONSOLE_CURSOR_INFO gOriginalCursor{25, TRUE};
 ScreenImage gShown_;  // what the console shows now
 bool gHaveShown = false;
 Clock::time_point gLastPresent;
+// Top left of the console window in its buffer: the screen is drawn there, so it is
+// seen even where the buffer could not be made 80x25 (a window scrolled down a larger
+// buffer).
+SHORT gLeft = 0, gTop = 0;
 // The core's model when a present was skipped: the end of the run shows it, so the
 // console the program leaves behind holds its last screen.
 const ScreenImage* gSkipped = nullptr;
@@ -39,6 +43,10 @@ void MakeBuffer80x25() {
   SetConsoleScreenBufferSize(gOut, COORD{kScreenColumns, kScreenRows});
   SMALL_RECT full{0, 0, kScreenColumns - 1, kScreenRows - 1};
   SetConsoleWindowInfo(gOut, TRUE, &full);
+  if (GetConsoleScreenBufferInfo(gOut, &info)) {
+    gLeft = info.srWindow.Left;
+    gTop = info.srWindow.Top;
+  }
 }
 
 void WriteRows(const ScreenImage& image, int first, int last) {
@@ -50,7 +58,8 @@ void WriteRows(const ScreenImage& image, int first, int last) {
       cells[n].Attributes = c.attr;
       ++n;
     }
-  SMALL_RECT area{0, static_cast<SHORT>(first), kScreenColumns - 1, static_cast<SHORT>(last)};
+  SMALL_RECT area{gLeft, static_cast<SHORT>(gTop + first), static_cast<SHORT>(gLeft + kScreenColumns - 1),
+                  static_cast<SHORT>(gTop + last)};
   WriteConsoleOutputW(gOut, cells, COORD{kScreenColumns, static_cast<SHORT>(last - first + 1)},
                       COORD{0, 0}, &area);
 }
@@ -100,8 +109,8 @@ void ConsolePresent(const ScreenImage& image, bool force) {
   }
   if (!gHaveShown || image.cursorColumn != gShown_.cursorColumn ||
       image.cursorRow != gShown_.cursorRow)
-    SetConsoleCursorPosition(gOut, COORD{static_cast<SHORT>(image.cursorColumn),
-                                         static_cast<SHORT>(image.cursorRow)});
+    SetConsoleCursorPosition(gOut, COORD{static_cast<SHORT>(gLeft + image.cursorColumn),
+                                         static_cast<SHORT>(gTop + image.cursorRow)});
   if (!gHaveShown || image.cursorSize != gShown_.cursorSize ||
       image.cursorVisible != gShown_.cursorVisible) {
     CONSOLE_CURSOR_INFO cursor{static_cast<DWORD>(std::clamp(image.cursorSize, 1, 100)),
