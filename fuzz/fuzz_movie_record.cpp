@@ -1,5 +1,6 @@
 // Arbitrary XML bytes in a movie folder of an arbitrary name through
-// ExtractMovieRecord. Input: flag byte, folder name length, the name, the XML bytes.
+// ExtractMovieRecord, once with FolderAsUtf8 off and once on. Input: a spare byte,
+// folder name length, the name, the XML bytes.
 #include <sqlite3.h>
 
 #include <string>
@@ -21,15 +22,6 @@ bool ValidUtf8(std::string_view s) {
     i += n;
   }
   return true;
-}
-
-std::string Unescaped(std::string_view s) {  // the SQL literal's text
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    out += s[i];
-    if (s[i] == '\'') ++i;
-  }
-  return out;
 }
 
 struct Run {
@@ -95,7 +87,7 @@ void CheckLineRunsAsOneInsert(const std::string& line, const std::string& hash,
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzfiles::Reader in{data, size};
-  const uint8_t flags = in.Byte();
+  in.Byte();  // kept so that the seeds keep their layout
   std::string name;
   for (uint8_t n = in.Byte() % 48; n > 0; --n) {
     const char c = static_cast<char>(in.Byte());
@@ -123,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string xmlPath = start + (name.empty() ? "" : programName + "\\") + "movie.xml";
 
   const Run plain = Extract(start, xmlPath, false);
-  const Run utf8 = Extract(start, xmlPath, (flags & 1) != 0 || true);
+  const Run utf8 = Extract(start, xmlPath, true);
 
   // The database row: UTF-8 throughout, the same whatever the setting, and the folder
   // is the real name on disk.
@@ -151,6 +143,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string relative = name.empty() ? " " : programName;
   CheckLineRunsAsOneInsert(plain.line, hash, v, relative);
   CheckLineRunsAsOneInsert(utf8.line, hash, v, name.empty() ? " " : Utf8Bytes(programName));
-  (void)Unescaped;
   return 0;
 }
