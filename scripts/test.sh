@@ -11,3 +11,4 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
 bash scripts/fuzz.sh 20
+VORLA_LINUX_PROGRAM=$PWD/build-asan/vorla-sql bash scripts/windows-test.sh

@@ -25,7 +25,12 @@ scenario() {
 
 end_scenario() {
   [ -n "${SOCK:-}" ] && tmux -L "$SOCK" kill-server 2>/dev/null || true
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
+  if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+    # A prefix copy is about 700 MB: keep only the one being used.
+    [ "$WINEPREFIX" = "${S:-}/prefix" ] && rm -rf "$WINEPREFIX"
+  fi
   SOCK=
 }
 
