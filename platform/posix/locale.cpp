@@ -80,13 +80,16 @@ char SeparatorChar(const char* utf8, char fallback) {
 
 std::string CollationKey(std::string_view text) {
   static Collator collator;
-  std::u16string wide;
-  wide.reserve(text.size());
-  for (unsigned char b : text) wide += static_cast<char16_t>(cp::Cp1252ToUnicode(b));
   if (!collator.handle) return std::string(text);
+  // Buffers kept for the run: a sort computes a key for every path of a large tree.
+  thread_local std::u16string wide;
+  thread_local std::string key;
+  wide.resize(text.size());
+  for (size_t i = 0; i < text.size(); ++i)
+    wide[i] = static_cast<char16_t>(cp::Cp1252ToUnicode(static_cast<unsigned char>(text[i])));
   const UChar* src = reinterpret_cast<const UChar*>(wide.data());
   int32_t srcLength = static_cast<int32_t>(wide.size());
-  std::string key(wide.size() * 3 + 16, '\0');
+  if (key.size() < wide.size() * 3 + 16) key.resize(wide.size() * 3 + 16);
   int32_t n = ucol_getSortKey(collator.handle, src, srcLength,
                               reinterpret_cast<uint8_t*>(key.data()),
                               static_cast<int32_t>(key.size()));
@@ -95,8 +98,8 @@ std::string CollationKey(std::string_view text) {
     n = ucol_getSortKey(collator.handle, src, srcLength,
                         reinterpret_cast<uint8_t*>(key.data()), n);
   }
-  key.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);  // without the terminating zero
-  return key;
+  // Without the terminating zero.
+  return std::string(key.data(), n > 0 ? static_cast<size_t>(n - 1) : 0);
 }
 
 char DecimalSeparator() {
