@@ -3,6 +3,7 @@
 // names, the counters shown live on rows 11, 12 and 14.
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "chooser/path_helpers.h"
@@ -25,9 +26,11 @@ struct FolderIdHash {
   }
 };
 
-// Membership of FolderList (the whole path, upper-cased) and the physical folders
-// already taken, so a link back into the tree is not walked again.
-std::unordered_set<std::string> FolderKeys;
+// Membership of FolderList without regard to case: a hash of the upper-cased path to
+// the entries that have it (the texts themselves decide), and the physical folders
+// already taken, so a link back into the tree is not walked again. Whole paths count:
+// UpperShort stops at 80 characters, which would merge deep folders sharing a prefix.
+std::unordered_multimap<uint64_t, uint32_t> FolderIndex;
 std::unordered_set<plat::FolderId, FolderIdHash> FolderIds;
 
 // The *.XML entries each folder showed while the walk listed it (same index as
@@ -38,25 +41,47 @@ struct FolderXml {
 };
 std::vector<FolderXml> WalkXml;
 
-// The membership key: the whole path upper-cased (UpperShort stops at 80 characters,
-// which would merge deep folders that share a long prefix).
-std::string FolderKey(std::string_view path) {
-  std::string key(path);
-  for (char& c : key) c = static_cast<char>(UpperCp1252(static_cast<unsigned char>(c)));
-  return key;
+uint64_t FolderHash(std::string_view path) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (unsigned char c : path) h = (h ^ UpperCp1252(c)) * 0x100000001b3ULL;
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  return h;
+}
+
+bool SameFolder(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && UpperCp1252(static_cast<unsigned char>(a[i])) !=
+                            UpperCp1252(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// Index of the FolderList entry equal to path without regard to case; -1 when none.
+long FindFolder(std::string_view path, uint64_t hash) {
+  if (FolderIndex.size() != FolderList.size()) {  // the list was changed from outside
+    FolderIndex.clear();
+    for (size_t i = 0; i < FolderList.size(); ++i)
+      FolderIndex.emplace(FolderHash(FolderList[i]), static_cast<uint32_t>(i));
+  }
+  auto [it, end] = FolderIndex.equal_range(hash);
+  for (; it != end; ++it)
+    if (SameFolder(FolderList[it->second], path)) return static_cast<long>(it->second);
+  return -1;
 }
 
 // Takes a folder into FolderList unless its name or its physical folder is known.
 // The identity comes from the listing that showed the folder when it gave one.
-bool AddFolder(const std::string& path, const plat::FolderId& listedId = {}) {
-  std::string key = FolderKey(path);
-  if (FolderKeys.count(key) != 0) return false;
+bool AddFolder(std::string&& path, const plat::FolderId& listedId = {}) {
+  uint64_t hash = FolderHash(path);
+  if (FindFolder(path, hash) >= 0) return false;
   plat::FolderId id = listedId;
   bool haveId = id != plat::FolderId{} || plat::GetFolderId(path, id);
-  if (haveId && FolderIds.count(id) != 0) return false;
-  FolderKeys.insert(std::move(key));
-  if (haveId) FolderIds.insert(id);
-  FolderList.push_back(path);
+  if (haveId && !FolderIds.insert(id).second) return false;
+  FolderIndex.emplace(hash, static_cast<uint32_t>(FolderList.size()));
+  FolderList.push_back(std::move(path));
   WalkXml.resize(FolderList.size());
   return true;
 }
@@ -78,16 +103,20 @@ void ListSubfoldersAt(size_t index) {
   // A folder that cannot be listed simply has no subfolders.
   bool listed = plat::ListFolder(base + "*", entries);
   std::vector<plat::DirEntry> xml;
+  std::string path;
   for (plat::DirEntry& e : entries) {
-    if (MatchesXmlPattern(e.name)) xml.push_back(e);
-    if ((e.attributes & plat::AttrDirectory) == 0 ||
-        (e.attributes & (plat::AttrHidden | plat::AttrSystem)) != 0 || e.name == "." ||
-        e.name == "..")
-      continue;
-    if (AddFolder(base + e.name + "\\", e.folder)) {
-      ++ScanCounters.FolderCount;
-      WriteNumberAt(ScanCounters.FolderCount, 16, 11, 0, 4);
+    if ((e.attributes & plat::AttrDirectory) != 0 &&
+        (e.attributes & (plat::AttrHidden | plat::AttrSystem)) == 0 && e.name != "." &&
+        e.name != "..") {
+      path.reserve(base.size() + e.name.size() + 1);
+      path.assign(base).append(e.name).append(1, '\\');
+      if (AddFolder(std::move(path), e.folder)) {
+        ++ScanCounters.FolderCount;
+        WriteNumberAt(ScanCounters.FolderCount, 16, 11, 0, 4);
+      }
+      path.clear();
     }
+    if (MatchesXmlPattern(e.name)) xml.push_back(std::move(e));
   }
   WalkXml[index].listed = listed;
   WalkXml[index].entries = std::move(xml);
@@ -128,13 +157,21 @@ void ShowCounter(int32_t value, int row) {
 // Sorts paths case-insensitively in the user's locale; equal keys by their bytes, so
 // every run gives the same order. Returns the permutation applied.
 std::vector<size_t> SortPaths(std::vector<std::string>& paths) {
-  std::vector<std::string> keys;
-  keys.reserve(paths.size());
-  for (const std::string& p : paths) keys.push_back(plat::CollationKey(p));
+  // Every key once, side by side in one block.
+  std::string keys;
+  std::vector<size_t> ends(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    keys += plat::CollationKey(paths[i]);
+    ends[i] = keys.size();
+  }
+  auto key = [&](size_t i) {
+    size_t begin = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(keys).substr(begin, ends[i] - begin);
+  };
   std::vector<size_t> order(paths.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    int c = keys[a].compare(keys[b]);
+    int c = key(a).compare(key(b));
     return c != 0 ? c < 0 : paths[a] < paths[b];
   });
   std::vector<std::string> sorted;
@@ -147,11 +184,13 @@ std::vector<size_t> SortPaths(std::vector<std::string>& paths) {
 }  // namespace
 
 void ListSubfolders(std::string_view folder) {
-  std::string base(folder);
-  std::string key = FolderKey(base);
-  if (FolderKeys.count(key) == 0) AddFolder(base);
-  for (size_t i = 0; i < FolderList.size(); ++i)
-    if (FolderKey(FolderList[i]) == key) return ListSubfoldersAt(i);
+  uint64_t hash = FolderHash(folder);
+  long i = FindFolder(folder, hash);
+  if (i < 0) {
+    if (!AddFolder(std::string(folder))) return;
+    i = static_cast<long>(FolderList.size() - 1);
+  }
+  ListSubfoldersAt(static_cast<size_t>(i));
 }
 
 void CollectXmlFiles(std::string_view folder) {
@@ -163,7 +202,7 @@ void CollectXmlFiles(std::string_view folder) {
 
 void ScanFolderTree(std::string_view startPath) {
   FolderList.clear();
-  FolderKeys.clear();
+  FolderIndex.clear();
   FolderIds.clear();
   WalkXml.clear();
   AddFolder(std::string(startPath));
@@ -175,7 +214,7 @@ void ScanFolderTree(std::string_view startPath) {
     first = last + 1;
     last = FolderList.size() - 1;
   }
-  FolderKeys.clear();
+  FolderIndex.clear();
   FolderIds.clear();
   std::vector<size_t> folderOrder = SortPaths(FolderList);
 
