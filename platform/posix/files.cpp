@@ -336,7 +336,9 @@ File* OpenFile(std::string_view path, OpenMode mode, std::string* reason) {
     close(fd);
     return nullptr;
   }
-  fcntl(fd, F_SETFL, flags & O_APPEND);  // O_NONBLOCK off, O_APPEND kept
+  // O_NONBLOCK off again, O_APPEND kept. Reading a regular file ignores the flag, so a
+  // file opened to read keeps it: one system call less per movie file.
+  if (mode != OpenMode::Read) fcntl(fd, F_SETFL, flags & O_APPEND);
   if (!exists) posix::ForgetCachedListing();
   // A file opened to read is sized from the check above: one system call less per file.
   return new File{fd, mode == OpenMode::Read ? static_cast<int64_t>(st.st_size) : -1};

@@ -125,12 +125,18 @@ bool ListFolded(MapState& s, const std::string& hostFolder) {
 
 }  // namespace
 
-std::string FolderKey(const ProgramPath& path, size_t count) {
-  std::string key{path.drive, ':'};
+static void AppendFolderKey(const ProgramPath& path, size_t count, std::string& key) {
+  key += path.drive;
+  key += ':';
   for (size_t i = 0; i < count; ++i) {
     key += '\\';
     key += path.parts[i];
   }
+}
+
+std::string FolderKey(const ProgramPath& path, size_t count) {
+  std::string key;
+  AppendFolderKey(path, count, key);
   return key;
 }
 
@@ -163,6 +169,7 @@ const Drive* FindDrive(char letter) {
 
 bool ParseProgramPath(std::string_view path, ProgramPath& out) {
   out = ProgramPath{};
+  out.parts.reserve(static_cast<size_t>(std::count(path.begin(), path.end(), '\\')) + 1);
   std::string_view rest = path;
   if (path.size() >= 2 && path[1] == ':') {
     out.drive = static_cast<char>(path[0] & ~0x20);
@@ -231,12 +238,19 @@ bool ResolveName(const std::string& hostFolder, std::string_view programName,
 
 bool ResolveFolder(const ProgramPath& path, size_t count, std::string& hostFolder) {
   MapState& s = LoadedState();
-  const Drive* drive = FindDrive(path.drive);
+  char letter = path.drive;
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+  const Drive* drive = nullptr;
+  for (const Drive& d : s.drives)
+    if (d.letter == letter) drive = &d;
   if (!drive) {
     errno = ENOENT;
     return false;
   }
-  std::string key = FolderKey(path, count);
+  // One key buffer for the run: a walk resolves every folder of the tree.
+  thread_local std::string key;
+  key.clear();
+  AppendFolderKey(path, count, key);
   s.wentAway = false;
 
   // Longest prefix already resolved, then one component at a time from there.
