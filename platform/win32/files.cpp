@@ -81,6 +81,8 @@ bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
 
 bool FindEntry(std::string_view path, DirEntry& out) {
   if (path.find_first_of("*?") != std::string_view::npos) return false;
+  // A folder named with its trailing backslash is found by its name as well.
+  if (path.size() > 3 && path.back() == '\\') path.remove_suffix(1);
   std::wstring host = HostPath(path);
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirst(host, data);

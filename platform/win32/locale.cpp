@@ -14,7 +14,9 @@ namespace {
 char LocaleChar(LCTYPE type, char fallback) {
   wchar_t value[8] = {};
   if (GetLocaleInfoW(LOCALE_USER_DEFAULT, type, value, 8) <= 1) return fallback;
-  int b = cp::UnicodeToCp1252(value[0]);
+  // The narrow no-break space of some locales has no Windows-1252 form: the
+  // no-break space stands in for it.
+  int b = cp::UnicodeToCp1252(value[0] == 0x202F ? 0xA0 : value[0]);
   return b < 0 ? fallback : static_cast<char>(b);
 }
 

@@ -89,8 +89,10 @@ TEST_F(Win32Backend, EntriesCarryAttributesSizeAndLastWriteTime) {
   EXPECT_FALSE(e.attributes & plat::AttrDirectory);
   ASSERT_TRUE(plat::FindEntry(folder_ + ".hidden", e));
   EXPECT_TRUE(e.attributes & plat::AttrHidden);
-  ASSERT_TRUE(plat::FindEntry(folder_ + "folder", e));
-  EXPECT_EQ(e.name, "Folder");
+  for (const char* spelling : {"folder", "FOLDER\\"}) {
+    ASSERT_TRUE(plat::FindEntry(folder_ + spelling, e)) << spelling;
+    EXPECT_EQ(e.name, "Folder") << spelling;
+  }
   EXPECT_TRUE(e.attributes & plat::AttrDirectory);
   EXPECT_FALSE(plat::FindEntry(folder_ + "nothing.xml", e));
   EXPECT_FALSE(plat::FindEntry(folder_ + "*.xml", e)) << "a look-up takes no wildcards";
