@@ -65,6 +65,7 @@ test_conversion
 test_chooser_and_capture
 test_second_copy
 test_console_keys
+test_unattended_loop
 end_scenario
 
 echo "Windows part: $((SECONDS - started)) s"

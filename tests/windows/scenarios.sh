@@ -160,3 +160,27 @@ test_byte_input() {
   [ "$(keys_in "$RUN/keys.file")" = "120 13" ] || fail "file keys: $(cat "$RUN/keys.file")"
   echo "PASS: piped and file input is read as bytes and its end ends the run"
 }
+
+# Without a console (input and output redirected) AutoStart converts once and the end
+# of input ends the run; a link back to an ancestor is not walked again. (Wine cannot
+# make junctions; a host symbolic link shows it a folder of the same identity.)
+test_unattended_loop() {
+  scenario loop
+  mkdir -p "$S/Filme/A/B"
+  printf '<movie><genre>Drama</genre><year>2001</year><rating>8</rating></movie>\r\n%100s\r\n' "" \
+    >"$S/Filme/A/movie.xml"
+  ln -s ../.. "$S/Filme/A/B/zurueck"
+  first_settings
+  set_key Zieldb katalog.db
+  set_key "Table " MovieData
+  set_key Quelle "\"$(zpath "$S/Filme")\\\""
+  set_key AutoStart TRUE
+  local rc=0
+  (cd "$RUN" && timeout 60 wine vorla-sql.exe </dev/null >/dev/null 2>&1) || rc=$?
+  [ "$rc" = 0 ] || fail "exit code $rc"
+  grep -aq "fehlerfrei erzeugt" "$RUN/Protokoll.TXT" || fail "no successful conversion logged"
+  [ "$(sqlite3 "$S/Filme/katalog.db" 'SELECT Folder FROM MovieData;')" = "A" ] ||
+    fail "rows: $(sqlite3 "$S/Filme/katalog.db" 'SELECT Folder FROM MovieData;')"
+  tr -d '\r' <"$RUN/Protokoll.TXT" | grep -qx '2 Verzeichnisse' || fail "folders: $(tr -d '\r' <"$RUN/Protokoll.TXT")"
+  echo "PASS: an unattended run converts once, ends by itself and walks a link loop once"
+}
