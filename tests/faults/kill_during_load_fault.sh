@@ -5,7 +5,7 @@
 source "$(dirname "$0")/lib.sh" "$1"
 
 command -v sqlite3 >/dev/null || skip "sqlite3 missing"
-MOVIES_N=${FAULT_MOVIES:-1500}
+MOVIES_N=${FAULT_MOVIES:-3000}
 KILLS=${FAULT_KILLS:-20}
 DB=$MOVIES/movies.db
 
