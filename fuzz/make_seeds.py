@@ -26,7 +26,7 @@ new_file = cp1252(
     "Protokoll überschreiben = überschreiben\r\nWarteZeit1 = 250\r\nQuelle = \r\n"
     "Zieldb = \r\nTable  = \r\nSQLFile = \r\nFolder in UTF8 codieren = \r\nAutoStart = \r\n")
 edited = cp1252(
-    "[Programm]\nquelle = \"D:\\Filme\\\" ; alter Pfad\nZieldb=D:\\Daten\\mede8er.db\n"
+    "[Programm]\nquelle = \"D:\\Filme\\\" ; alter Pfad\nZieldb=D:\\Daten\\katalog.db\n"
     "Table = Movie<32>Data ; Kommentar\nPrintScreenNr = 3 ; zählt\nAUTOSTART = nicht TRUE\n"
     "[Andere]\nQuelle = x\n[Programm]\nCursorNormalLines = 98")
 put("fuzz_settings_file", "new", b"\x00D:\\Filme\\\xff" + new_file)

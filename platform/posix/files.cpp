@@ -116,9 +116,12 @@ class FolderReader {
   }
 
   int fd_ = -1;
-  DIR* dir_ = nullptr;
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 30)
   std::vector<char> buffer_;
   size_t pos_ = 0, end_ = 0;
+#else
+  DIR* dir_ = nullptr;
+#endif
 };
 
 // Lists a resolved folder; its subfolders go into the resolution cache under
