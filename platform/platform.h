@@ -74,6 +74,9 @@ int64_t FileSize(File* f);
 // Closes and frees the handle (also on failure); false when the close reported an error.
 bool CloseFile(File* f, std::string* reason = nullptr);
 bool DeleteFile(std::string_view path);
+// Puts the file `from` in place of the existing file `to` in one step, so `to` is
+// always either its old or its new content, never a cut-off one.
+bool ReplaceFile(std::string_view from, std::string_view to, std::string* reason = nullptr);
 
 // ---------------------------------------------------------------- program and drives
 std::string ProgramFilePath();   // the running program file, program form

@@ -295,23 +295,23 @@ void WriteString(std::string_view path, std::string_view section, std::string_vi
     out += keyLine;
   }
 
-  // On a full disk the rewrite would leave the file cut off: the new content is first
-  // written whole beside it, which proves there is room, and only then over the file.
+  // Written whole beside the file and then put in its place in one step: a full disk
+  // or a crash mid-write must never leave the user's settings cut off.
   const std::string trialPath = std::string(path) + ".$$$";
+  std::string reason;
+  bool written = false;
   try {
     TextFile trial;
     trial.Open(trialPath, TextFile::Mode::Create);
     trial.Write(out);
     trial.Close();
+    written = true;
   } catch (const IoError& e) {
-    plat::DeleteFile(trialPath);
-    throw IoError(std::string(path), e.reason);
+    reason = e.reason;
   }
+  if (written && plat::ReplaceFile(trialPath, path, &reason)) return;
   plat::DeleteFile(trialPath);
-  TextFile file;
-  file.Open(path, TextFile::Mode::Create);
-  file.Write(out);
-  file.Close();
+  throw IoError(std::string(path), reason);
 }
 
 void WriteSettingValue(std::string_view path, std::string_view section, std::string_view key,

@@ -8,6 +8,7 @@
 #include "platform/win32/files_names.h"
 
 #undef DeleteFile
+#undef ReplaceFile
 
 namespace plat {
 
@@ -196,5 +197,13 @@ bool CloseFile(File* f, std::string* reason) {
 }
 
 bool DeleteFile(std::string_view path) { return DeleteFileW(HostPath(path).c_str()); }
+
+bool ReplaceFile(std::string_view from, std::string_view to, std::string* reason) {
+  if (MoveFileExW(HostPath(from).c_str(), HostPath(to).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  SetReason(reason, GetLastError());
+  return false;
+}
 
 }  // namespace plat
