@@ -290,6 +290,20 @@ TEST_F(FileTree, WritesReadsAppendsAndDeletes) {
   EXPECT_EQ(plat::OpenFile(Filme() + kJapan, plat::OpenMode::Read, &reason), nullptr);
 }
 
+TEST_F(FileTree, ReplaceFilePutsTheNewFileInPlaceOfTheOld) {
+  Put(host_ / "Filme" / "Einstellung.INI", "alt");
+  Put(host_ / "Filme" / "neu.$$$", "neu");
+  // The old file is named in another letter case: its real name stays.
+  ASSERT_TRUE(plat::ReplaceFile(Filme() + "neu.$$$", Filme() + "EINSTELLUNG.INI"));
+  std::ifstream in(host_ / "Filme" / "Einstellung.INI", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "neu");
+  EXPECT_FALSE(fs::exists(host_ / "Filme" / "neu.$$$"));
+  EXPECT_FALSE(fs::exists(host_ / "Filme" / "EINSTELLUNG.INI"));
+  std::string reason;
+  EXPECT_FALSE(plat::ReplaceFile(Filme() + "fehlt.$$$", Filme() + "Einstellung.INI", &reason));
+  EXPECT_FALSE(reason.empty());
+}
+
 TEST_F(FileTree, RenamedFolderIsFoundAgain) {
   plat::DirEntry entry;
   ASSERT_TRUE(plat::FindEntry(Filme() + "MIXED\\UPPER", entry));
