@@ -41,7 +41,7 @@ class DialogueTest : public DriveFixture {
   int TableRows(const std::string& database) {
     sqlite3* db = nullptr;
     int rows = -1;
-    if (sqlite3_open_v2(Host(database).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+    if (sqlite3_open_v2(HostUtf8(database).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
       sqlite3_exec(db, "SELECT count(*) FROM Filme", [](void* n, int, char** v, char**) {
         *static_cast<int*>(n) = std::atoi(v[0]);
         return 0;
@@ -161,7 +161,7 @@ TEST_F(DialogueTest, LockedDatabaseReportsTheLineAndKeepsThePreviousTable) {
   WriteMovie(Host("Filme/Gamma (2005)"), "Krimi", "7", "2005");
 
   sqlite3* lock = nullptr;
-  ASSERT_EQ(sqlite3_open(Host("Filme/kat.db").c_str(), &lock), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(HostUtf8("Filme/kat.db").c_str(), &lock), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(lock, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   ConversionDialogue();
   sqlite3_exec(lock, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -66,6 +66,11 @@ class DriveFixture : public ::testing::Test {
 #endif
   }
   std::filesystem::path Host(const std::string& relative) const { return root_ / relative; }
+  // A host path as UTF-8, as SQLite takes file names on every system.
+  std::string HostUtf8(const std::string& relative) const {
+    const std::u8string name = Host(relative).u8string();
+    return std::string(name.begin(), name.end());
+  }
   std::vector<std::string> Lines(const std::string& name) const {
     std::vector<std::string> lines;
     ReadTextLines("M:\\" + name, lines);
