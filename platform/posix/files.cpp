@@ -413,6 +413,11 @@ bool ReplaceFile(std::string_view from, std::string_view to, std::string* reason
     SetReason(reason, ENOENT);
     return false;
   }
+  // Like Windows: a read-only file is not replaced, although the folder would allow it.
+  if (toExists && faccessat(AT_FDCWD, hostTo.c_str(), W_OK, AT_EACCESS) != 0) {
+    SetReason(reason, errno);
+    return false;
+  }
   posix::ForgetCachedListing();
   if (rename(hostFrom.c_str(), hostTo.c_str()) != 0) {
     SetReason(reason, errno);

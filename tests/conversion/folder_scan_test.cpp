@@ -90,7 +90,8 @@ TEST_F(FolderScan, LinksIntoTheTreeAreNotWalkedTwice) {
 TEST_F(FolderScan, AnUnlistableFolderCountsAsWithoutXml) {
   WriteBytes(Movies("Locked/Inner/m.xml"), "x");
   fs::permissions(Movies("Locked"), fs::perms::none);
-  bool readable = fs::exists(Movies("Locked/Inner"));  // a privileged user reads anyway
+  std::error_code denied;
+  bool readable = fs::exists(Movies("Locked/Inner"), denied);  // a privileged user reads anyway
   if (!readable) {
     ScanFolderTree(Start());
     EXPECT_EQ(ScanCounters.FolderCount, 1);
