@@ -128,27 +128,36 @@ TEST_F(DatabaseLoader, AMissingDatabaseIsCreatedWithAnEmptyTable) {
 TEST_F(DatabaseLoader, RealMovieFiles) {
   const fs::path source = fs::path(VORLA_SOURCE_DIR "/../shared/fixtures/real-nfo");
   if (!fs::exists(source)) GTEST_SKIP() << "no real movie files here";
+  // Each file by its project and name; where it lies inside the project does not matter.
   struct Case {
+    const char* project;
     const char* file;
     const char* genre;
     const char* rating;
     const char* year;
   } cases[] = {
-      {"tinyMediaManager/src/test/resources/movie_nfo/mp-legacy.nfo",
+      {"tinyMediaManager", "mp-legacy.nfo",
        "Animation/Science Fiction/Action/Adventure/Thriller", "3", "2009"},
-      {"tinyMediaManager/src/test/resources/movie_nfo/nextpvr.xml",
-       "Soap / Melodrama / Folkloric/Sci-Fi &amp; Fantasy", " ", " "},
-      {"dvdprofiler2xbmc/spec/samples/Die Hard - 1988.nfo", " ", "4", "1988"},
-      {"yamj-v3/yamj3-filescanner/testdir/Avatar/Avatar (2009).nfo", " ", "5", " "},
-      {"tinyMediaManager/src/test/resources/movie_nfo/kodi14.2.nfo", " ", "4", "2005"},
-      {"MediaElch/test/resources/movie/kodi_v18_movie_all.nfo", " ", " ", "2016"},
+      {"tinyMediaManager", "nextpvr.xml", "Soap / Melodrama / Folkloric/Sci-Fi &amp; Fantasy",
+       " ", " "},
+      {"dvdprofiler2xbmc", "Die Hard - 1988.nfo", " ", "4", "1988"},
+      {"yamj-v3", "Avatar (2009).nfo", " ", "5", " "},
+      {"tinyMediaManager", "kodi14.2.nfo", " ", "4", "2005"},
+      {"MediaElch", "kodi_v18_movie_all.nfo", " ", " ", "2016"},
+  };
+  const auto find = [&](const Case& c) {
+    for (const auto& e : fs::recursive_directory_iterator(source / c.project))
+      if (e.path().filename() == c.file) return e.path();
+    return fs::path();
   };
   std::string expected;
   int n = 0;
   for (const Case& c : cases) {
     std::string folder = "M" + std::to_string(n++);
     fs::create_directories(Movies(folder));
-    fs::copy_file(source / c.file, Movies(folder + "/MOVIE.XML"));
+    const fs::path file = find(c);
+    ASSERT_FALSE(file.empty()) << c.project << ": " << c.file;
+    fs::copy_file(file, Movies(folder + "/MOVIE.XML"));
     expected += folder + "|" + c.genre + "|" + c.rating + "|" + c.year + "\n";
   }
   ASSERT_EQ(Convert().ErrorText, "");
