@@ -24,7 +24,6 @@ int WhereX();
 int WhereY();
 void ClrScr();
 void ClrEol();
-bool SetScreenSize(int rows, int columns);
 void SetTextAttribute(uint8_t attribute);
 uint8_t TextAttribute();
 char16_t ScreenCharAt(int column, int row);
@@ -34,7 +33,6 @@ void GetCursorShape(int& size, bool& visible);
 void SetCursorShape(int size, bool visible);
 void HideCursor();
 void SetConsoleTitleText(std::string_view text);
-bool SetConsoleCodePage(unsigned codePage);
 // Writes code-page-850 codes at the cursor in the current attribute.
 void WriteConsoleBytes(std::string_view cp850);
 // The glyph the console shows for a code-page-850 code.

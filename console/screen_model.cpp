@@ -81,8 +81,8 @@ char16_t Cp850Glyph(uint8_t code) { return kGlyphs[code]; }
 
 void ConsoleInit() {
   plat::ConsoleStart();
-  SetScreenSize(kRows, kCols);
-  SetConsoleCodePage(850);
+  // The model is 80x25 in code page 850 always: only the window is to set.
+  SetWindow(1, 1, kCols, kRows);
   SetProcessedInput(false);
 }
 
@@ -117,12 +117,6 @@ void ClrEol() {
   Changed();
 }
 
-bool SetScreenSize(int rows, int columns) {
-  // The model is 80x25 always; any other size is refused like a failed resize.
-  SetWindow(1, 1, kCols, kRows);
-  return rows == kRows && columns == kCols;
-}
-
 void SetTextAttribute(uint8_t attribute) { gAttribute = attribute; }
 uint8_t TextAttribute() { return gAttribute; }
 
@@ -154,11 +148,6 @@ void SetCursorShape(int size, bool visible) {
 void HideCursor() { gScreen.cursorVisible = false; }
 
 void SetConsoleTitleText(std::string_view text) { plat::ConsoleSetTitle(text); }
-
-bool SetConsoleCodePage(unsigned codePage) {
-  // The model draws code page 850 only.
-  return codePage == 850;
-}
 
 void WriteConsoleBytes(std::string_view cp850) {
   int& x = gScreen.cursorColumn;

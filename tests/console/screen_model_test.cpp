@@ -165,16 +165,6 @@ TEST_F(ScreenModel, CursorShapeRefusesSizesOutside1To100) {
   EXPECT_FALSE(visible);
 }
 
-TEST_F(ScreenModel, ScreenSizeIs80x25Always) {
-  SetWindow(5, 3, 20, 10);
-  EXPECT_FALSE(SetScreenSize(50, 132));
-  EXPECT_EQ(WindowMax, 0x184F);
-  EXPECT_TRUE(SetScreenSize(25, 80));
-  EXPECT_EQ(WindowMin, 0);
-  EXPECT_TRUE(SetConsoleCodePage(850));
-  EXPECT_FALSE(SetConsoleCodePage(1252));
-}
-
 TEST_F(ScreenModel, OnlyPresentNowForcesThePresenter) {
   WriteConsoleBytes("abc");
   ClrScr();
