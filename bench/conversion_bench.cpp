@@ -13,11 +13,11 @@
 #include <fstream>
 #include <string>
 
+#include "base/short_text.h"
 #include "console/console.h"
 #include "conversion/conversion.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
-#include "settings/short_text.h"
 
 namespace fs = std::filesystem;
 

@@ -5,13 +5,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "chooser/path_helpers.h"
+#include "base/path_helpers.h"
+#include "base/short_text.h"
+#include "base/text_file.h"
+#include "chooser/drive_list.h"
 #include "chooser/pick_list.h"
 #include "console/console.h"
 #include "platform/platform.h"
-#include "platform/text_file.h"
 #include "settings/settings.h"
-#include "settings/short_text.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string>
 
+#include "base/short_text.h"
 #include "console/console.h"
 #include "settings/settings.h"
-#include "settings/short_text.h"
 
 bool ReplaceOnFirstKey = true;
 KeySet EditExitKeys;

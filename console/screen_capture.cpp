@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "chooser/path_helpers.h"
+#include "base/path_helpers.h"
+#include "base/short_text.h"
+#include "base/text_file.h"
 #include "console/console.h"
-#include "platform/text_file.h"
 #include "settings/settings.h"
-#include "settings/short_text.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text_file.h"
+#include "base/text_file.h"
 
 // ---- shared state
 struct ScanCountersRecord {
@@ -86,7 +86,6 @@ std::string Utf8ToCp1252Lossy(std::string_view utf8);
 // ---- statement list and file
 // True only when STMT.TXT cannot be created. Write failures throw IoError.
 bool BuildStatementList(std::string_view startPath);
-bool CheckStartPath(std::string& startPath);
 
 // ---- database loader
 struct LoadResult {

@@ -6,11 +6,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "chooser/path_helpers.h"
+#include "base/path_helpers.h"
+#include "base/short_text.h"
 #include "console/console.h"
 #include "conversion/conversion.h"
 #include "platform/platform.h"
-#include "settings/short_text.h"
 
 ScanCountersRecord ScanCounters;
 TextFile* ProtocolFile = nullptr;

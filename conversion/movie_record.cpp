@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/short_text.h"
 #include "conversion/conversion.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
-#include "settings/short_text.h"
 #include "console/console.h"
 
 namespace {

@@ -1,11 +1,8 @@
 // STMT.TXT and StatementList: one conversion's SQL, written for the user and kept for
-// the loader; and the start path check of the dialogue.
-#include "chooser/path_helpers.h"
+// the loader.
 #include "console/console.h"
 #include "conversion/conversion.h"
-#include "platform/platform.h"
 #include "settings/settings.h"
-#include "settings/short_text.h"
 
 std::vector<MovieRow> StatementList;
 std::string StatementFilePath;
@@ -37,25 +34,4 @@ bool BuildStatementList(std::string_view startPath) {
   // Everything is on disk; what the close itself reports changes nothing.
   StatementFile.CloseQuietly();
   return false;
-}
-
-bool CheckStartPath(std::string& startPath) {
-  if (startPath.empty() || startPath.find_first_of("*?") != std::string::npos) return false;
-  if (startPath.size() <= 3 && startPath.size() >= 2 && startPath[1] == ':') {
-    char letter = startPath[0];
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-    startPath = std::string(1, letter) + ":\\";
-    return DriveSet[static_cast<unsigned char>(letter)];
-  }
-  std::string entryCopy = startPath;
-  if (startPath.back() == '\\') startPath.pop_back();
-  plat::DirEntry entry;
-  if (!plat::FindEntry(startPath, entry)) return false;
-  const std::string& name = entry.name;
-  size_t i = UpperShort(entryCopy).find(UpperShort(name));
-  if (i != std::string::npos && !name.empty()) {
-    entryCopy.replace(i, std::min(name.size(), entryCopy.size() - i), name);
-    startPath = entryCopy;
-  }
-  return true;
 }

@@ -4,15 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "base/path_helpers.h"
+#include "base/short_text.h"
 #include "chooser/folder_chooser.h"
-#include "chooser/path_helpers.h"
 #include "console/console.h"
 #include "conversion/conversion.h"
 #include "driver/driver.h"
+#include "driver/screen_frame.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
-#include "settings/short_text.h"
 
 namespace {
 

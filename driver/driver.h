@@ -1,16 +1,13 @@
 // driver.h - the program's spine: module start-up with the single-instance guard and
-// the program paths, the title and status bars, the run files Liste.txt and
-// Protokoll.TXT, and the conversion dialogue that is the main loop.
+// the program paths, the run files Liste.txt and Protokoll.TXT, and the conversion
+// dialogue that is the main loop; with the screen frame (title and status bars) below it.
 #pragma once
 
 #include <string_view>
 
-#include "platform/text_file.h"
+#include "base/text_file.h"
+#include "driver/screen_frame.h"
 
-// Name block at the left of the title bar.
-inline constexpr std::string_view TitleName = "FILMDB";
-inline constexpr std::string_view ProgramTitle = "Vorla-SQL";
-inline constexpr std::string_view VersionText = "V1.06 05/12";
 inline constexpr std::string_view InstanceLockName = "Ormakon";
 
 extern TextFile ListFile;      // Liste.txt, open for the whole run
@@ -33,8 +30,5 @@ bool ModuleStartup();
 // Title bar, Liste.txt, settings, protocol, the dialogue, the end prompt; returns the
 // exit code. End of input unwinds to its end; IoError passes through.
 int StartupSequence();
-
-void DrawTitleBar(std::string_view text);
-void ClearStatusLine();
 
 void ConversionDialogue();

@@ -4,11 +4,11 @@
 #include <exception>
 #include <string>
 
+#include "base/text_file.h"
 #include "console/console.h"
 #include "driver/driver.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
-#include "platform/text_file.h"
 
 namespace {
 

@@ -1,23 +1,21 @@
-// startup.cpp - module start-up, the single-instance guard, the title and status
-// bars, Liste.txt and Protokoll.TXT around the conversion dialogue.
+// startup.cpp - module start-up, the single-instance guard, and Liste.txt and
+// Protokoll.TXT around the conversion dialogue.
 #include <string>
 
-#include "chooser/path_helpers.h"
+#include "base/path_helpers.h"
+#include "base/short_text.h"
 #include "console/console.h"
 #include "conversion/conversion.h"
 #include "driver/driver.h"
+#include "driver/screen_frame.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
-#include "settings/short_text.h"
 
 TextFile ListFile;
 TextFile ProtocolText;
 RunOutcomeRecord RunOutcome;
 
 namespace {
-
-constexpr uint8_t kBarColor = 4;
-constexpr uint8_t kNameColor = 5;
 
 std::string TitleBarText() { return std::string(ProgramTitle) + "  " + std::string(VersionText); }
 
@@ -60,36 +58,6 @@ bool ModuleStartup() {
   }
   DeriveProgramPaths(plat::ProgramFilePath());
   return true;
-}
-
-void ClearStatusLine() {
-  ScreenState state;
-  SaveScreenState(state);
-  SetColorCode(AlertColor);
-  GotoXY(1, 25);
-  ClrEol();
-  SetColorCode(NormalColor);
-  RestoreScreenState(state);
-}
-
-void DrawTitleBar(std::string_view text) {
-  text = text.substr(0, 80);
-  CloseBoxesDownTo(0);
-  SetWindow(1, 1, 80, 25);
-  SetColorCode(NormalColor);
-  ClrScr();
-  SetColorCode(kBarColor);
-  GotoXY(1, 1);
-  ClrEol();
-  const int n = static_cast<int>(TitleName.size());
-  std::string name(1, ' ');
-  name.append(TitleName);
-  WriteAt(name.substr(0, 13), 1, 1, kNameColor, n + 2);
-  std::string bar(text.substr(0, 59 - n));
-  if (text.empty()) bar.append("  [").append(VersionText).append("]");
-  WriteAt(bar, n + 3, 1, kBarColor, 77 - n);
-  ShowKeyStates();
-  ClearStatusLine();
 }
 
 int StartupSequence() {

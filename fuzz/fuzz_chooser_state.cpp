@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "base/path_helpers.h"
+#include "base/short_text.h"
 #include "chooser/folder_chooser.h"
-#include "chooser/path_helpers.h"
 #include "console/console.h"
 #include "fuzz/editor_check.h"
 #include "fuzz/fuzz_console.h"
 #include "fuzz/fuzz_files.h"
 #include "settings/settings.h"
-#include "settings/short_text.h"
 
 namespace {
 

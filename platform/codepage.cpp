@@ -25,6 +25,12 @@ int UnicodeToCp1252(char32_t c) {
   return -1;
 }
 
+std::string UpperCp1252Text(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(UpperCp1252(static_cast<unsigned char>(c)));
+  return out;
+}
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);

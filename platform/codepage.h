@@ -27,4 +27,20 @@ void AppendUtf8(std::string& out, char32_t cp);
 // the code point. Rejects overlong forms, surrogates and values above U+10FFFF.
 size_t DecodeUtf8(std::string_view text, size_t pos, char32_t& cp);
 
+// Upper case of one Windows-1252 byte by the fixed table (a-z, à-þ except ÷, š œ ž ÿ;
+// ß and µ stay): the one case rule of the program's texts and of its file names.
+inline unsigned char UpperCp1252(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
+  switch (c) {
+    case 0x9A: return 0x8A;  // š
+    case 0x9C: return 0x8C;  // œ
+    case 0x9E: return 0x8E;  // ž
+    case 0xFF: return 0x9F;  // ÿ
+    default: return c;
+  }
+}
+// Every byte of the text by UpperCp1252, the whole length.
+std::string UpperCp1252Text(std::string_view text);
+
 }  // namespace cp

@@ -59,7 +59,7 @@ cmake --build "$out" -j "$jobs" --target vorla-sql win32_backend_tests vorla-key
 # The subsystems' unit tests that build for Windows; some use POSIX calls in their
 # fixtures and are left out (listed).
 : >"$out/unit-tests.txt"
-for t in settings console chooser conversion driver; do
+for t in base settings console chooser conversion driver; do
   if cmake --build "$out" -j "$jobs" --target "${t}_tests" >"$out/${t}_tests.log" 2>&1; then
     echo "tests/${t}_tests.exe" >>"$out/unit-tests.txt"
   else

@@ -1,8 +1,8 @@
 // program_settings.cpp - the global settings record and how it is loaded.
-#include "chooser/path_helpers.h"
-#include "platform/text_file.h"
+#include "base/path_helpers.h"
+#include "base/short_text.h"
+#include "base/text_file.h"
 #include "settings/settings.h"
-#include "settings/short_text.h"
 
 SettingsRecord Settings;
 

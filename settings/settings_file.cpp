@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/short_text.h"
+#include "base/text_file.h"
 #include "platform/platform.h"
-#include "platform/text_file.h"
 #include "settings/settings.h"
-#include "settings/short_text.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "platform/codepage.h"
 #include "platform/platform.h"
 #include "platform/posix/files_map.h"
 
@@ -91,19 +92,6 @@ bool IsAsciiName(std::string_view name) {
   for (unsigned char b : name)
     if (b >= 0x80) return false;
   return true;
-}
-
-std::string UpperKey(std::string_view programFolder) {
-  // The Windows-1252 reading upper-cased byte by byte: the key of the first reading tried.
-  std::string out(programFolder);
-  for (char& c : out) {
-    unsigned char b = static_cast<unsigned char>(c);
-    if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7)) b -= 32;
-    else if (b == 0x9A || b == 0x9C || b == 0x9E) b -= 0x10;
-    else if (b == 0xFF) b = 0x9F;
-    c = static_cast<char>(b);
-  }
-  return out;
 }
 
 // Lists a folder's names folded for a case-insensitive match; true when the names came
@@ -281,7 +269,8 @@ bool ResolveFolder(const ProgramPath& path, size_t count, std::string& hostFolde
       }
     }
     if (!found) {
-      std::string upper = UpperKey(folderKey);
+      // Keyed by the Windows-1252 reading upper-cased: the first reading tried.
+      std::string upper = cp::UpperCp1252Text(folderKey);
       auto it = s.folded.find(upper);
       if (it != s.folded.end()) {
         hostFolder = it->second;

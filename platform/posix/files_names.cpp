@@ -29,19 +29,12 @@ char32_t FromPrivate(char32_t c) {
   return c;
 }
 
-// Upper case by the fixed Windows-1252 table (a-z, à-þ except ÷, š œ ž ÿ; ß and µ stay).
+// Upper case by the fixed Windows-1252 table where the character has a form there;
+// any other character by simple upper-casing.
 char32_t FoldChar(char32_t c) {
-  if (c >= 'a' && c <= 'z') return c - 32;
-  if (c < 0x80) return c;
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
-  switch (c) {
-    case 0x0161: return 0x0160;  // š
-    case 0x0153: return 0x0152;  // œ
-    case 0x017E: return 0x017D;  // ž
-    case 0x00FF: return 0x0178;  // ÿ
-    default: break;
-  }
-  if (cp::UnicodeToCp1252(c) >= 0) return c;
+  if (c < 0x80) return cp::UpperCp1252(static_cast<unsigned char>(c));
+  const int byte = cp::UnicodeToCp1252(c);
+  if (byte >= 0) return cp::Cp1252ToUnicode(cp::UpperCp1252(static_cast<unsigned char>(byte)));
   return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c)));
 }
 

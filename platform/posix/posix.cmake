@@ -7,13 +7,13 @@ file(GLOB VORLA_POSIX_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/posix
   ${CMAKE_SOURCE_DIR}/platform/posix/locale*.cpp ${CMAKE_SOURCE_DIR}/platform/posix/system*.cpp)
 add_library(vorla_platform_files STATIC ${VORLA_POSIX_FILES})
 target_include_directories(vorla_platform_files PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(vorla_platform_files PUBLIC PkgConfig::ICU)
+target_link_libraries(vorla_platform_files PUBLIC vorla_platform_common PkgConfig::ICU)
 
 file(GLOB VORLA_POSIX_CONSOLE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/posix/terminal*.cpp)
 add_library(vorla_platform_console STATIC ${VORLA_POSIX_CONSOLE})
 target_include_directories(vorla_platform_console PUBLIC ${CMAKE_SOURCE_DIR})
-# The terminal uses the core's pure input parser and code pages.
-target_link_libraries(vorla_platform_console PUBLIC vorla_core)
+# The terminal uses the pure input parser and code pages.
+target_link_libraries(vorla_platform_console PUBLIC vorla_platform_common)
 
 # In-memory screen and scripted key events, for tests.
 file(GLOB VORLA_MEMORY_CONSOLE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/memory/*.cpp)

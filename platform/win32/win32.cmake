@@ -20,23 +20,18 @@ file(GLOB VORLA_WIN32_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/win32
 add_library(vorla_platform_files STATIC ${VORLA_WIN32_FILES})
 target_include_directories(vorla_platform_files PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(vorla_platform_files PRIVATE ${VORLA_WIN32_DEFINES})
-# The name rule uses the core's code-page helpers.
-target_link_libraries(vorla_platform_files PUBLIC vorla_core)
+# The name rule uses the code-page helpers.
+target_link_libraries(vorla_platform_files PUBLIC vorla_platform_common)
 
-# The console; a standard input that is not a console is read as bytes by the core's
-# terminal input parser, as on POSIX.
+# The console; a standard input that is not a console is read as bytes by the terminal
+# input parser, as on POSIX.
 file(GLOB VORLA_WIN32_CONSOLE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/win32/console*.cpp)
 add_library(vorla_platform_console STATIC ${VORLA_WIN32_CONSOLE})
 target_include_directories(vorla_platform_console PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(vorla_platform_console PUBLIC vorla_core vorla_platform_files)
+target_link_libraries(vorla_platform_console PUBLIC vorla_platform_files vorla_platform_common)
 target_compile_definitions(vorla_platform_console PRIVATE ${VORLA_WIN32_DEFINES})
 
 # In-memory screen and scripted key events, for tests (platform-neutral).
 file(GLOB VORLA_MEMORY_CONSOLE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/memory/*.cpp)
 add_library(vorla_platform_memory STATIC ${VORLA_MEMORY_CONSOLE})
 target_include_directories(vorla_platform_memory PUBLIC ${CMAKE_SOURCE_DIR})
-
-# The core and the backends call each other, and GNU ld reads each static library once
-# in order: let it rescan them all.
-string(REPLACE "<LINK_LIBRARIES>" "-Wl,--start-group <LINK_LIBRARIES> -Wl,--end-group"
-       CMAKE_CXX_LINK_EXECUTABLE "${CMAKE_CXX_LINK_EXECUTABLE}")

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "../settings/temp_folder.h"
+#include "base/text_file.h"
 #include "console/console.h"
 #include "key_script.h"
-#include "platform/text_file.h"
 #include "screen_test_util.h"
 #include "settings/settings.h"
 

@@ -1,8 +1,7 @@
 #include "conversion_fixture.h"
 
-#include "chooser/path_helpers.h"
+#include "base/text_file.h"
 #include "platform/codepage.h"
-#include "platform/text_file.h"
 
 using namespace conv_test;
 
@@ -174,37 +173,6 @@ TEST_F(StatementFileTest, AStatementFileThatCannotBeCreatedStopsBeforeTheLoad) {
   for (int c = 1; c <= 35; ++c) row18 += static_cast<char>(ScreenCharAt(c, 18));
   EXPECT_EQ(row18, " Fehler beim Anlegen der SQL-Liste ");
   EXPECT_TRUE(StatementList.empty());
-}
-
-TEST_F(StatementFileTest, CheckStartPath) {
-  fs::create_directories(Movies("Filme/Neu"));
-  WriteBytes(Movies("Filme/list.txt"), "x");
-  DriveSet.reset();
-  DriveSet['C'] = true;
-  const std::string start = Start();
-  std::string upper = start;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  struct Case {
-    std::string path;
-    bool found;
-    std::string after;
-  } cases[] = {
-      {"", false, ""},
-      {start + "F*", false, start + "F*"},
-      {start + "?", false, start + "?"},
-      {"c:", true, "C:\\"},
-      {"C:\\", true, "C:\\"},
-      {"d:", false, "D:\\"},
-      {start + "FILME\\", true, start + "Filme\\"},
-      {start + "Filme\\NEU\\", true, start + "Filme\\Neu\\"},
-      {start + "Filme\\list.txt", true, start + "Filme\\list.txt"},
-      {start + "Nirgends\\", false, start + "Nirgends"},
-  };
-  for (Case& c : cases) {
-    std::string path = c.path;
-    EXPECT_EQ(CheckStartPath(path), c.found) << c.path;
-    EXPECT_EQ(path, c.after) << c.path;
-  }
 }
 
 }  // namespace

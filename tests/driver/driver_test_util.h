@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "chooser/path_helpers.h"
+#include "base/path_helpers.h"
+#include "base/short_text.h"
+#include "base/text_file.h"
 #include "console/console.h"
 #include "platform/memory/memory_console.h"
-#include "platform/text_file.h"
 #include "settings/settings.h"
-#include "settings/short_text.h"
 #include "tests/console/key_script.h"
 #include "tests/console/screen_test_util.h"
 #include "tests/settings/temp_folder.h"

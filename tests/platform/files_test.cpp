@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "chooser/path_helpers.h"
+#include "base/path_helpers.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/text_file.h"
+#include "base/text_file.h"
 #include "settings/settings.h"
 #include "temp_folder.h"
 

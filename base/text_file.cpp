@@ -1,5 +1,5 @@
 // text_file.cpp - buffered 8-bit run files on top of the platform's file calls.
-#include "platform/text_file.h"
+#include "base/text_file.h"
 
 #include "platform/platform.h"
 

@@ -1,5 +1,5 @@
-// short_text.cpp - the small text helpers of settings/short_text.h.
-#include "settings/short_text.h"
+// short_text.cpp - the small text helpers of base/short_text.h.
+#include "base/short_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,23 +24,8 @@ unsigned HexValue(char c) {
 
 }  // namespace
 
-unsigned char UpperCp1252(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-  // à..þ map to À..Þ; ÷ (0xF7) has no capital. ß (0xDF) and µ (0xB5) stay as they are.
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
-  switch (c) {
-    case 0x9A: return 0x8A;  // š
-    case 0x9C: return 0x8C;  // œ
-    case 0x9E: return 0x8E;  // ž
-    case 0xFF: return 0x9F;  // ÿ
-    default: return c;
-  }
-}
-
 std::string UpperShort(std::string_view text) {
-  std::string out(text.substr(0, kUpperLimit));
-  for (char& c : out) c = static_cast<char>(UpperCp1252(static_cast<unsigned char>(c)));
-  return out;
+  return cp::UpperCp1252Text(text.substr(0, kUpperLimit));
 }
 
 std::string IntToShort(int32_t value) { return std::to_string(value); }

@@ -1,8 +1,8 @@
-#include "platform/text_file.h"
+#include "base/text_file.h"
 
 #include <gtest/gtest.h>
 
-#include "temp_folder.h"
+#include "tests/settings/temp_folder.h"
 
 TEST(TextFile, WritesBufferedLinesWithCrLf) {
   TempFolder dir;

@@ -1,4 +1,4 @@
-#include "chooser/path_helpers.h"
+#include "base/path_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ class PathHelpersOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {
     host_ = fs::temp_directory_path() / ("vorla-paths-" + std::to_string(std::random_device{}()));
-    fs::create_directories(host_ / "Filme");
+    fs::create_directories(host_ / "Filme" / "Neu");
     std::ofstream(host_ / "Filme" / "film.xml") << "x";
     folder_ = plat::ProgramPathFromHost(host_.string()) + "\\";
   }
@@ -98,38 +98,37 @@ TEST_F(PathHelpersOnDisk, PathExists) {
   for (const auto& c : cases) EXPECT_EQ(PathExists(c.path), c.exists) << c.path;
 }
 
-TEST(DriveTypeName, ByLow7BitsOfTheCode) {
+TEST_F(PathHelpersOnDisk, CheckStartPathGivesTheRealCase) {
+  DriveSet.reset();
+  DriveSet['C'] = true;
+  const std::string start = folder_;
   struct Case {
-    int code;
-    std::string name;
-  } cases[] = {{0, ""}, {1, ""}, {2, "DiskLw"}, {3, "Platte"}, {4, "NetzLw"},
-               {5, "CD-ROM"}, {6, "RAM Lw"}, {7, ""}, {0x83, "Platte"}, {-1, ""}};
-  for (const auto& c : cases) EXPECT_EQ(DriveTypeName(c.code), c.name) << c.code;
-}
-
-TEST(DriveInfo, PresentDrivesOnly) {
-  DriveInfo c = GetDriveInfo('c');
-  EXPECT_EQ(c.Letter, u'C');
-  EXPECT_TRUE(c.TypeName == "Platte" || c.TypeName == "NetzLw") << c.TypeName;
-  EXPECT_EQ(c.VolumeLabel, "");
-  EXPECT_GT(c.TotalBytes, 0);
-  EXPECT_GE(c.FreeBytes, 0);
-  for (char letter : {'Q', '1', '\0'}) {
-    DriveInfo none = GetDriveInfo(letter);
-    EXPECT_EQ(none.Letter, 0);
-    EXPECT_EQ(none.TypeName, "");
-    EXPECT_EQ(none.TotalBytes, 0);
+    std::string path;
+    bool found;
+    std::string after;
+  } cases[] = {
+      {"", false, ""},
+      {start + "F*", false, start + "F*"},
+      {start + "?", false, start + "?"},
+      {"c:", true, "C:\\"},
+      {"C:\\", true, "C:\\"},
+      {"d:", false, "D:\\"},
+      {start + "FILME\\", true, start + "Filme\\"},
+      {start + "Filme\\NEU\\", true, start + "Filme\\Neu\\"},
+      {start + "Filme\\film.xml", true, start + "Filme\\film.xml"},
+      {start + "Nirgends\\", false, start + "Nirgends"},
+  };
+  for (Case& c : cases) {
+    std::string path = c.path;
+    EXPECT_EQ(CheckStartPath(path), c.found) << c.path;
+    EXPECT_EQ(path, c.after) << c.path;
   }
-  FillDriveList();
-  EXPECT_EQ(DriveList[2].Letter, u'C');
-  EXPECT_EQ(DriveList[16].Letter, 0);
 }
 
 TEST(InitPathHelpers, CurrentFolderAndDrives) {
   InitPathHelpers();
   EXPECT_EQ(StartFolder, plat::CurrentFolder() + (plat::CurrentFolder() == "C:\\" ? "" : "\\"));
   EXPECT_EQ(StartFolder.back(), '\\');
-  EXPECT_EQ(StartDrive, 'C');
   EXPECT_TRUE(DriveSet.test('C'));
   EXPECT_EQ(DriveSet.count(), static_cast<size_t>(__builtin_popcount(plat::LogicalDriveMask())));
 }

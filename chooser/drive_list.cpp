@@ -1,0 +1,47 @@
+// drive_list.cpp - per-drive information for the chooser's drive lines.
+#include "chooser/drive_list.h"
+
+#include "base/short_text.h"
+#include "platform/platform.h"
+
+std::array<DriveInfo, 26> DriveList;
+
+namespace {
+
+constexpr size_t kLabelLimit = 80;
+
+}  // namespace
+
+std::string DriveTypeName(int typeCode) {
+  switch (typeCode & 0x7F) {
+    case 2: return "DiskLw";
+    case 3: return "Platte";
+    case 4: return "NetzLw";
+    case 5: return "CD-ROM";
+    case 6: return "RAM Lw";
+    default: return "";
+  }
+}
+
+DriveInfo GetDriveInfo(char letter) {
+  letter = static_cast<char>(UpperCp1252(static_cast<unsigned char>(letter)));
+  DriveInfo info;
+  if (letter < 'A' || letter > 'Z' || !(plat::LogicalDriveMask() & (1u << (letter - 'A'))))
+    return info;
+  info.Letter = static_cast<char16_t>(letter);
+  info.TypeName = DriveTypeName(plat::DriveType(letter));
+  // Removable and CD-ROM drives are never asked more, so no medium is needed to list them.
+  if (info.TypeName == "DiskLw" || info.TypeName == "CD-ROM" || info.TypeName.empty())
+    return info;
+  std::string label;
+  if (plat::VolumeLabel(letter, label)) info.VolumeLabel = label.substr(0, kLabelLimit);
+  if (!plat::DiskSpace(letter, info.TotalBytes, info.FreeBytes)) {
+    info.TotalBytes = -1;
+    info.FreeBytes = -1;
+  }
+  return info;
+}
+
+void FillDriveList() {
+  for (int i = 0; i < 26; ++i) DriveList[static_cast<size_t>(i)] = GetDriveInfo(static_cast<char>('A' + i));
+}
