@@ -4,7 +4,6 @@
 
 #include "chooser/path_helpers.h"
 #include "console/console.h"
-#include "conversion/conversion.h"
 #include "driver/driver.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -12,6 +11,7 @@
 
 TextFile ListFile;
 TextFile ProtocolText;
+TextFile* ProtocolFile = nullptr;
 RunOutcomeRecord RunOutcome;
 
 namespace {
