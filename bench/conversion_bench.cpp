@@ -13,11 +13,10 @@
 #include <fstream>
 #include <string>
 
-#include "base/short_text.h"
 #include "console/console.h"
 #include "conversion/conversion.h"
 #include "platform/platform.h"
-#include "settings/settings.h"
+#include "base/short_text.h"
 
 namespace fs = std::filesystem;
 
@@ -58,37 +57,64 @@ int Floor(const fs::path& tree) {
   return 0;
 }
 
+// Every report redraws its counter, as the dialogue's live rows do.
+void DrawCounter(Progress step, const ScanCountersRecord& c) {
+  switch (step) {
+    case Progress::FolderFound:
+    case Progress::FolderListed:
+      WriteNumberAt(c.FolderCount, 16, 11, 0, 4);
+      break;
+    case Progress::XmlFileFound:
+    case Progress::FolderCollected:
+      WriteNumberAt(c.XmlFileCount, 16, 12, 0, 4);
+      break;
+    case Progress::EmptyXmlFound:
+      WriteNumberAt(c.EmptyXmlCount, 16, 13, 0, 4);
+      break;
+    case Progress::FolderWithoutXml:
+      WriteNumberAt(c.EmptyFolderCount, 16, 14, 0, 4);
+      break;
+  }
+}
+
 int Convert(const fs::path& tree, const fs::path& work) {
   fs::create_directories(work);
   fs::remove(tree / "bench.db");
-  ProgramFolder = plat::ProgramPathFromHost(fs::absolute(work).string()) + "\\";
-  Settings.Table = "MovieData";
-  Settings.Zieldb = "bench.db";
+  const std::string programFolder = plat::ProgramPathFromHost(fs::absolute(work).string()) + "\\";
   // The start path as the dialogue hands it over: upper-cased.
   std::string startPath = plat::ProgramPathFromHost(fs::absolute(tree).string()) + "\\";
   for (char& c : startPath) c = static_cast<char>(UpperCp1252(static_cast<unsigned char>(c)));
 
   TextFile protocol;
-  protocol.Open(ProgramFolder + "Protokoll.TXT", TextFile::Mode::Create);
-  ProtocolFile = &protocol;
+  protocol.Open(programFolder + "Protokoll.TXT", TextFile::Mode::Create);
   auto start = std::chrono::steady_clock::now();
-  ScanCounters = ScanCountersRecord{};
-  StatementList.clear();
-  if (BuildStatementList(startPath)) {
+  ConversionRun run;
+  run.Input = {.StartPath = startPath,
+               .DatabaseName = "bench.db",
+               .Table = "MovieData",
+               .StatementFolder = programFolder,
+               .Protocol =
+                   [&protocol](std::string_view line) {
+                     protocol.WriteLine(line);
+                     protocol.Flush();
+                   },
+               .Observer = DrawCounter};
+  if (BuildStatementList(run)) {
     std::fprintf(stderr, "STMT.TXT not created\n");
     return 1;
   }
   PresentNow();
-  LoadResult result = LoadDatabase(startPath, Settings.Zieldb, Settings.Table);
+  const LoadResult& result = LoadDatabase(run);
   double seconds = Seconds(start), cpu = CpuSeconds();
   protocol.Close();
   if (!result.ErrorText.empty()) {
     std::fprintf(stderr, "line %d: %s\n", result.LineNumber, result.ErrorText.c_str());
     return 1;
   }
-  std::printf("%.3f %.3f %.1f %zu %d %d %d %d\n", seconds, cpu, PeakMegabytes(), StatementList.size(),
-              ScanCounters.FolderCount, ScanCounters.XmlFileCount, ScanCounters.EmptyXmlCount,
-              ScanCounters.EmptyFolderCount);
+  const ScanCountersRecord& c = run.ScanCounters;
+  std::printf("%.3f %.3f %.1f %zu %d %d %d %d\n", seconds, cpu, PeakMegabytes(),
+              run.StatementList.size(), c.FolderCount, c.XmlFileCount, c.EmptyXmlCount,
+              c.EmptyFolderCount);
   return 0;
 }
 

@@ -1,60 +1,97 @@
 // conversion.h - turning a movie folder tree into the player's catalogue table.
 //
-// Owns the scan state (FolderList, XmlFileList, ScanCounters), the open statement
-// file STMT.TXT, StatementList (one database row per movie, in STMT.TXT order) and
-// the loader's CurrentStatement. Writes to the protocol file through ProtocolFile,
-// which the driver points at its open Protokoll.TXT (null: no protocol lines).
+// One run is a ConversionRun: the input it was given, then what BuildStatementList
+// and LoadDatabase find. Progress goes to the input's observer and protocol lines to
+// its sink as they happen. Nothing of a run lives outside its object and nothing here
+// draws, so the caller owns the screen and two runs never meet.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/text_file.h"
 
-// ---- shared state
+// ---- one run
 struct ScanCountersRecord {
   int32_t FolderCount = 0;       // folders below the start path
-  int32_t XmlFileCount = 0;      // movie XML files taken into XmlFileList
+  int32_t XmlFileCount = 0;      // movie XML files taken into the list
   int32_t EmptyXmlCount = 0;     // XML files with too little in them
   int32_t EmptyFolderCount = 0;  // folders without any *.XML entry
 };
-extern ScanCountersRecord ScanCounters;
 
-// Set by the driver while Protokoll.TXT is open.
-extern TextFile* ProtocolFile;
+// What the observer is told, with the counters as they stand.
+enum class Progress : uint8_t {
+  FolderFound,       // FolderCount grew
+  FolderListed,      // one folder's listing is through
+  XmlFileFound,      // XmlFileCount grew
+  FolderCollected,   // one folder's movie files are taken
+  FolderWithoutXml,  // EmptyFolderCount grew
+  EmptyXmlFound,     // EmptyXmlCount grew
+};
 
-extern std::vector<std::string> FolderList;   // sorted after a scan
-extern std::vector<std::string> XmlFileList;  // sorted after a scan
-// Last-write times (FILETIME, 0 = unknown) of XmlFileList's files, same order.
-extern std::vector<int64_t> XmlFileTimes;
+struct ConversionInput {
+  std::string StartPath;        // ends in a backslash
+  std::string DatabaseName;     // a file in the start folder
+  std::string Table;            // goes into the SQL text as it is
+  bool FolderAsUtf8 = false;    // STMT.TXT's folder values as UTF-8 bytes
+  std::string StatementFolder;  // STMT.TXT is made here; ends in a backslash
+  // Each protocol line once, in order; the receiver puts it on disk at once, so a
+  // run ended by a signal keeps it. Empty: no protocol.
+  std::function<void(std::string_view line)> Protocol;
+  // Empty: nobody watches.
+  std::function<void(Progress, const ScanCountersRecord&)> Observer;
+};
 
 // What the database receives for one movie: the six column values as UTF-8, each
 // the real text (never folded), in column order HashCode, Genre, Year, Rating,
-// Folder, Timestamp. The loader binds them to "INSERT into <Table> Values (...)".
+// Folder, Timestamp. The loader binds them to the script's INSERT.
 struct MovieRow {
   std::array<std::string, 6> values;
 };
-extern std::vector<MovieRow> StatementList;
 
-extern std::string StatementFilePath;  // ProgramFolder + "STMT.TXT"
-extern TextFile StatementFile;         // open while BuildStatementList runs
+struct LoadResult {
+  int32_t LineNumber = 0;  // line of STMT.TXT that failed; 0: database not opened
+  std::string ErrorText;   // empty on success
+  // The statement run last (Windows-1252); after a failure the failing one.
+  std::string CurrentStatement;
+};
 
-// The statement the loader ran last (Windows-1252); after a failure the failing one.
-extern std::string CurrentStatement;
+struct ConversionRun {
+  ConversionInput Input;
+  ScanCountersRecord ScanCounters;
+  std::string StatementFilePath;        // set by BuildStatementList
+  std::vector<MovieRow> StatementList;  // one row per INSERT line of STMT.TXT, same order
+  LoadResult Load;                      // set by LoadDatabase
+};
+
+// Scan, STMT.TXT and the rows. True only when STMT.TXT cannot be created (then there
+// is nothing to load). Write and read failures throw IoError.
+bool BuildStatementList(ConversionRun& run);
+// The rows into StartPath + DatabaseName in one transaction; never throws, the
+// outcome is run.Load (also returned), a failure also goes to the protocol.
+const LoadResult& LoadDatabase(ConversionRun& run);
 
 // ---- folder scan
-void ScanFolderTree(std::string_view startPath);
-void ListSubfolders(std::string_view folder);
-void CollectXmlFiles(std::string_view folder);
-
-// ---- movie record
-struct MovieRecord {
-  std::string HashCode, Genre, Year, Rating, Folder, Timestamp;
+struct FolderScan {
+  std::vector<std::string> FolderList;   // sorted
+  std::vector<std::string> XmlFileList;  // sorted
+  // Last-write times (FILETIME, 0 = unknown) of XmlFileList's files, same order.
+  std::vector<int64_t> XmlFileTimes;
 };
-// The values as read from one file's text (line ends removed), before escaping.
+// Counts into run.ScanCounters; reports through run.Input.
+FolderScan ScanFolderTree(ConversionRun& run);
+
+// ---- movie record: reading, extracting, the line, the row
+// The file's lines joined (every CR and LF removed) into text, a buffer the caller
+// keeps from file to file. writeTime: the scan's last-write time, looked up when 0.
+// False when the file cannot be opened (it yields no row); a failed read throws.
+bool ReadMovieText(std::string_view xmlPath, std::string& text, int64_t& writeTime);
+
+// The values as read from one file's text, before escaping.
 struct XmlValues {
   std::string Genre, Year, Rating;
 };
@@ -62,17 +99,30 @@ XmlValues ExtractXmlValues(std::string_view xmlText);
 bool IsEmptyXml(std::string_view xmlText);
 std::string RatingFromText(std::string_view raw);
 
-// Reads one XML file and appends its INSERT line to StatementFile and its row to
-// StatementList; nothing when the file cannot be opened. knownWriteTime: the
-// file's last-write time from the scan (0: look it up).
-void ExtractMovieRecord(std::string_view startPath, std::string_view xmlPath,
-                        int64_t knownWriteTime = 0);
+// One movie in the program's form (Folder as STMT.TXT shows it, " " for empty values
+// of the folder, hash and stamp) and its folder's real name in UTF-8.
+struct MovieRecord {
+  std::string HashCode, Genre, Year, Rating, Folder, Timestamp;
+  std::string RealFolder;
+};
+MovieRecord ExtractMovieRecord(const ConversionInput& input, std::string_view xmlPath,
+                               std::string_view xmlText, int64_t writeTime);
+std::string InsertLine(std::string_view table, const MovieRecord& record);
+MovieRow MakeMovieRow(MovieRecord record);
+
+// What one file gives, made from its path and text alone: the run takes it in order.
+struct MovieEntry {
+  std::string Line;  // STMT.TXT's INSERT line
+  MovieRow Row;
+  bool Empty = false;  // too little in the file: counted and logged
+};
+MovieEntry MakeMovieEntry(const ConversionInput& input, std::string_view xmlPath,
+                          std::string_view xmlText, int64_t writeTime);
 
 // Text helpers of the statement line.
 std::string EscapeSqlText(std::string_view text);
 std::string ToForwardSlashes(std::string_view text);
 bool IsPlain8BitText(std::string_view text);
-std::string Utf8To8Bit(std::string_view text);
 std::string Utf8Bytes(std::string_view text);
 int64_t FileTimeToUnixSeconds(int64_t fileTime);
 std::string Md5Hex(std::string_view bytes);  // upper-case hex
@@ -83,14 +133,23 @@ std::string RealFolderUtf8(std::string_view programForm);
 // UTF-8 text as Windows-1252, '?' for characters without a form (protocol lines).
 std::string Utf8ToCp1252Lossy(std::string_view utf8);
 
-// ---- statement list and file
-// True only when STMT.TXT cannot be created. Write failures throw IoError.
-bool BuildStatementList(std::string_view startPath);
-
-// ---- database loader
-struct LoadResult {
-  int32_t LineNumber = 0;  // line of STMT.TXT that failed; 0: database not opened
-  std::string ErrorText;   // empty on success
+// ---- the SQL script: STMT.TXT and what the loader runs, from one definition
+// One statement: its line in STMT.TXT, the text written there, and the text the
+// loader runs for it (both Windows-1252).
+struct ScriptStatement {
+  int32_t Line;
+  std::string FileText;
+  std::string RunText;
 };
-LoadResult LoadDatabase(std::string_view startPath, std::string_view databaseName,
-                        std::string_view table);
+// Drop, begin, create: lines 1 to 3, in file order.
+std::array<ScriptStatement, 3> ScriptHead(std::string_view table);
+// The loader runs the begin before the drop, so a failure anywhere keeps the old table.
+inline constexpr std::array<size_t, 3> ScriptHeadRunOrder = {1, 0, 2};
+// The INSERT of the k-th row (from 0) and the commit after n rows.
+int32_t InsertLineNumber(size_t k);
+ScriptStatement ScriptCommit(size_t rowCount);
+// "INSERT into <table> Values ('v1',...,'v6');", each value escaped.
+std::string InsertStatement(std::string_view table, const std::array<std::string, 6>& values);
+// The same with six placeholders, for binding a row.
+std::string InsertTemplate(std::string_view table);
+

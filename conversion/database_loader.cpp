@@ -6,10 +6,9 @@
 #include <cstdio>
 
 #include "conversion/conversion.h"
+#include "conversion/run_report.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
-
-std::string CurrentStatement;
 
 namespace {
 
@@ -58,32 +57,29 @@ void ExecuteSqlText(sqlite3* db, const std::string& text) {
   }
 }
 
-// Runs one statement of the table; number is its line in STMT.TXT.
-void RunLine(sqlite3* db, int32_t& lineNumber, int32_t number, const std::string& statement) {
-  lineNumber = number;
-  CurrentStatement = statement;
-  ExecuteSqlText(db, cp::Cp1252ToUtf8(statement));
+// Runs one statement of the script under its line number.
+void RunStatement(sqlite3* db, LoadResult& result, const ScriptStatement& statement) {
+  result.LineNumber = statement.Line;
+  result.CurrentStatement = statement.RunText;
+  ExecuteSqlText(db, cp::Cp1252ToUtf8(statement.RunText));
 }
 
-// The INSERT line of one row as the protocol shows it (Windows-1252).
+// The INSERT of one row as the protocol shows it (Windows-1252).
 std::string InsertText(std::string_view table, const MovieRow& row) {
-  std::string text = "INSERT into " + std::string(table) + " Values (";
-  for (size_t i = 0; i < row.values.size(); ++i) {
-    if (i != 0) text += ',';
-    text += '\'' + EscapeSqlText(Utf8ToCp1252Lossy(row.values[i])) + '\'';
-  }
-  return text + ");";
+  std::array<std::string, 6> values;
+  for (size_t i = 0; i < values.size(); ++i) values[i] = Utf8ToCp1252Lossy(row.values[i]);
+  return InsertStatement(table, values);
 }
 
 // Binds each row's values to one prepared INSERT, so no file content can change
 // what the statement does.
-void InsertRows(sqlite3* db, int32_t& lineNumber, std::string_view table) {
-  if (StatementList.empty()) return;
-  std::string sql = cp::Cp1252ToUtf8("INSERT into " + std::string(table) +
-                                     " Values (?,?,?,?,?,?);");
+void InsertRows(sqlite3* db, LoadResult& result, std::string_view table,
+                const std::vector<MovieRow>& rows) {
+  if (rows.empty()) return;
+  std::string sql = cp::Cp1252ToUtf8(InsertTemplate(table));
   sqlite3_stmt* stmt = nullptr;
-  lineNumber = 4;
-  CurrentStatement = InsertText(table, StatementList.front());
+  result.LineNumber = InsertLineNumber(0);
+  result.CurrentStatement = InsertText(table, rows.front());
   Check(db, sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size() + 1), &stmt,
                                nullptr));
   if (stmt == nullptr) return;
@@ -92,21 +88,21 @@ void InsertRows(sqlite3* db, int32_t& lineNumber, std::string_view table) {
       // The table name brought placeholders of its own: run nothing half-bound.
       throw SqlError{SQLITE_RANGE, "SQLite Error 25 - column index out of range"};
     }
-    for (size_t k = 0; k < StatementList.size(); ++k) {
-      lineNumber = static_cast<int32_t>(4 + k);
-      const MovieRow& row = StatementList[k];
+    for (size_t k = 0; k < rows.size(); ++k) {
+      result.LineNumber = InsertLineNumber(k);
+      const MovieRow& row = rows[k];
       for (int c = 0; c < 6; ++c)
         sqlite3_bind_text(stmt, c + 1, row.values[c].data(),
                           static_cast<int>(row.values[c].size()), SQLITE_STATIC);
       int rc = sqlite3_step(stmt);
       if (!Passes(rc)) {
-        CurrentStatement = InsertText(table, row);
+        result.CurrentStatement = InsertText(table, row);
         SqlError error = MakeError(db, rc);
         throw error;
       }
       sqlite3_reset(stmt);
     }
-    CurrentStatement = InsertText(table, StatementList.back());
+    result.CurrentStatement = InsertText(table, rows.back());
   } catch (...) {
     sqlite3_finalize(stmt);
     throw;
@@ -114,23 +110,17 @@ void InsertRows(sqlite3* db, int32_t& lineNumber, std::string_view table) {
   Check(db, sqlite3_finalize(stmt));
 }
 
-void WriteProtocol(int32_t lineNumber, const std::string& errorText) {
-  if (ProtocolFile != nullptr)
-    ProtocolFile->WriteLine("ZlNr=" + std::to_string(lineNumber) + " Fehler: " + errorText);
-}
-
 }  // namespace
 
-LoadResult LoadDatabase(std::string_view startPath, std::string_view databaseName,
-                        std::string_view table) {
-  LoadResult result;
-  CurrentStatement.clear();
+const LoadResult& LoadDatabase(ConversionRun& run) {
+  const ConversionInput& input = run.Input;
+  LoadResult& result = run.Load;
+  result = LoadResult{};
   // The engine expects masked floating-point exceptions.
   std::fenv_t savedEnvironment;
   std::feholdexcept(&savedEnvironment);
 
-  std::string path = std::string(startPath) + std::string(databaseName);
-  std::string tableText(table);
+  std::string path = input.StartPath + input.DatabaseName;
   sqlite3_initialize();
   sqlite3* db = nullptr;
   bool failed = false;
@@ -144,24 +134,15 @@ LoadResult LoadDatabase(std::string_view startPath, std::string_view databaseNam
     }
     int rc = sqlite3_open(hostPath.c_str(), &db);
     Check(db, rc);
-    // The drop runs inside the transaction: after any failure the previous
-    // catalogue is still there. The line numbers stay those of STMT.TXT.
-    bool begun = false;
     try {
-      RunLine(db, result.LineNumber, 2, "BEGIN TRANSACTION RESTOREPOINT;");
-      begun = true;
-      RunLine(db, result.LineNumber, 1, "DROP TABLE IF EXISTS " + tableText + ";");
-      RunLine(db, result.LineNumber, 3,
-              "CREATE TABLE IF NOT EXISTS " + tableText +
-                  " (HashCode TEXT, Genre TEXT, Year TEXT, Rating TEXT, Folder TEXT, "
-                  "Timestamp TEXT);");
-      InsertRows(db, result.LineNumber, tableText);
-      RunLine(db, result.LineNumber, static_cast<int32_t>(StatementList.size() + 4),
-              "COMMIT TRANSACTION;");
+      const std::array<ScriptStatement, 3> head = ScriptHead(input.Table);
+      for (size_t i : ScriptHeadRunOrder) RunStatement(db, result, head[i]);
+      InsertRows(db, result, input.Table, run.StatementList);
+      RunStatement(db, result, ScriptCommit(run.StatementList.size()));
     } catch (const SqlError&) {
       // Leave the file exactly as it was (the close would roll back as well, but
       // only if nothing holds the transaction open).
-      if (begun && sqlite3_get_autocommit(db) == 0)
+      if (sqlite3_get_autocommit(db) == 0)
         sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
       throw;
     }
@@ -181,7 +162,7 @@ LoadResult LoadDatabase(std::string_view startPath, std::string_view databaseNam
   std::fesetenv(&savedEnvironment);
   if (failed) {
     result.ErrorText = error.message;
-    WriteProtocol(result.LineNumber, result.ErrorText);
+    Protocol(run, "ZlNr=" + std::to_string(result.LineNumber) + " Fehler: " + result.ErrorText);
   }
   return result;
 }

@@ -1,22 +1,15 @@
 // The folder scan: the tree below the start path walked level by level, every folder
 // and every movie XML file listed, both lists sorted the way the user's system sorts
-// names, the counters shown live on rows 11, 12 and 14.
+// names, every counter change and every folder's step told to the observer.
 #include <algorithm>
-#include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "base/path_helpers.h"
-#include "base/short_text.h"
-#include "console/console.h"
 #include "conversion/conversion.h"
+#include "conversion/run_report.h"
 #include "platform/platform.h"
-
-ScanCountersRecord ScanCounters;
-TextFile* ProtocolFile = nullptr;
-std::vector<std::string> FolderList;
-std::vector<std::string> XmlFileList;
-std::vector<int64_t> XmlFileTimes;
+#include "base/short_text.h"
 
 namespace {
 
@@ -26,20 +19,25 @@ struct FolderIdHash {
   }
 };
 
-// Membership of FolderList without regard to case: a hash of the upper-cased path to
-// the entries that have it (the texts themselves decide), and the physical folders
-// already taken, so a link back into the tree is not walked again. Whole paths count:
-// UpperShort stops at 80 characters, which would merge deep folders sharing a prefix.
-std::unordered_multimap<uint64_t, uint32_t> FolderIndex;
-std::unordered_set<plat::FolderId, FolderIdHash> FolderIds;
-
-// The *.XML entries each folder showed while the walk listed it (same index as
-// FolderList), so collecting them needs no second listing.
+// The *.XML entries a folder showed while the walk listed it, so collecting them
+// needs no second listing.
 struct FolderXml {
   bool listed = false;
   std::vector<plat::DirEntry> entries;
 };
-std::vector<FolderXml> WalkXml;
+
+// One walk of the tree: the folders found so far and what makes membership fast.
+struct Walk {
+  ConversionRun& run;
+  std::vector<std::string> folders;
+  // Membership without regard to case: a hash of the upper-cased path to the entries
+  // that have it (the texts themselves decide), and the physical folders already
+  // taken, so a link back into the tree is not walked again. Whole paths count:
+  // UpperShort stops at 80 characters, which would merge deep folders sharing a prefix.
+  std::unordered_multimap<uint64_t, uint32_t> index;
+  std::unordered_set<plat::FolderId, FolderIdHash> ids;
+  std::vector<FolderXml> xml;  // same index as folders
+};
 
 uint64_t FolderHash(std::string_view path) {
   uint64_t h = 0xcbf29ce484222325ULL;
@@ -59,34 +57,27 @@ bool SameFolder(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Index of the FolderList entry equal to path without regard to case; -1 when none.
-long FindFolder(std::string_view path, uint64_t hash) {
-  if (FolderIndex.size() != FolderList.size()) {  // the list was changed from outside
-    FolderIndex.clear();
-    for (size_t i = 0; i < FolderList.size(); ++i)
-      FolderIndex.emplace(FolderHash(FolderList[i]), static_cast<uint32_t>(i));
-  }
-  auto [it, end] = FolderIndex.equal_range(hash);
+// Index of the folder equal to path without regard to case; -1 when none.
+long FindFolder(const Walk& walk, std::string_view path, uint64_t hash) {
+  auto [it, end] = walk.index.equal_range(hash);
   for (; it != end; ++it)
-    if (SameFolder(FolderList[it->second], path)) return static_cast<long>(it->second);
+    if (SameFolder(walk.folders[it->second], path)) return static_cast<long>(it->second);
   return -1;
 }
 
-// Takes a folder into FolderList unless its name or its physical folder is known.
+// Takes a folder into the list unless its name or its physical folder is known.
 // The identity comes from the listing that showed the folder when it gave one.
-bool AddFolder(std::string&& path, const plat::FolderId& listedId = {}) {
+bool AddFolder(Walk& walk, std::string&& path, const plat::FolderId& listedId = {}) {
   uint64_t hash = FolderHash(path);
-  if (FindFolder(path, hash) >= 0) return false;
+  if (FindFolder(walk, path, hash) >= 0) return false;
   plat::FolderId id = listedId;
   bool haveId = id != plat::FolderId{} || plat::GetFolderId(path, id);
-  if (haveId && !FolderIds.insert(id).second) return false;
-  FolderIndex.emplace(hash, static_cast<uint32_t>(FolderList.size()));
-  FolderList.push_back(std::move(path));
-  WalkXml.resize(FolderList.size());
+  if (haveId && !walk.ids.insert(id).second) return false;
+  walk.index.emplace(hash, static_cast<uint32_t>(walk.folders.size()));
+  walk.folders.push_back(std::move(path));
+  walk.xml.resize(walk.folders.size());
   return true;
 }
-
-void ShowCounter(int32_t value, int row);
 
 // "*.XML" as Windows matches it: any name ending in ".xml", letter case ignored.
 bool MatchesXmlPattern(std::string_view name) {
@@ -96,9 +87,9 @@ bool MatchesXmlPattern(std::string_view name) {
          (ext[3] | 0x20) == 'l';
 }
 
-void ListSubfoldersAt(size_t index) {
-  const std::string base = FolderList[index];
-  WalkXml.resize(FolderList.size());
+void ListSubfoldersAt(Walk& walk, size_t index) {
+  const std::string base = walk.folders[index];
+  ScanCountersRecord& counters = walk.run.ScanCounters;
   std::vector<plat::DirEntry> entries;
   // A folder that cannot be listed simply has no subfolders.
   bool listed = plat::ListFolder(base + "*", entries);
@@ -110,48 +101,38 @@ void ListSubfoldersAt(size_t index) {
         e.name != "..") {
       path.reserve(base.size() + e.name.size() + 1);
       path.assign(base).append(e.name).append(1, '\\');
-      if (AddFolder(std::move(path), e.folder)) {
-        ++ScanCounters.FolderCount;
-        WriteNumberAt(ScanCounters.FolderCount, 16, 11, 0, 4);
+      if (AddFolder(walk, std::move(path), e.folder)) {
+        ++counters.FolderCount;
+        Report(walk.run, Progress::FolderFound);
       }
       path.clear();
     }
     if (MatchesXmlPattern(e.name)) xml.push_back(std::move(e));
   }
-  WalkXml[index].listed = listed;
-  WalkXml[index].entries = std::move(xml);
-  ShowCounter(ScanCounters.FolderCount, 11);
+  walk.xml[index].listed = listed;
+  walk.xml[index].entries = std::move(xml);
+  Report(walk.run, Progress::FolderListed);
 }
 
-void CollectMatches(const std::string& base, const std::vector<plat::DirEntry>& entries) {
+void CollectMatches(ConversionRun& run, FolderScan& scan, const std::string& base,
+                    const std::vector<plat::DirEntry>& entries) {
+  ScanCountersRecord& counters = run.ScanCounters;
   if (entries.empty()) {
-    ++ScanCounters.EmptyFolderCount;
-    ShowCounter(ScanCounters.EmptyFolderCount, 14);
-    if (ProtocolFile != nullptr) {
-      ProtocolFile->WriteLine("Dir ohne XML: " + base);
-      ProtocolFile->Flush();
-    }
+    ++counters.EmptyFolderCount;
+    Report(run, Progress::FolderWithoutXml);
+    Protocol(run, "Dir ohne XML: " + base);
   } else {
     for (const plat::DirEntry& e : entries) {
       if ((e.attributes & (plat::AttrDirectory | plat::AttrSystem | plat::AttrHidden)) != 0)
         continue;
       if (UpperShort(SplitFileName(e.name).name) == "VIEW") continue;
-      ++ScanCounters.XmlFileCount;
-      WriteNumberAt(ScanCounters.XmlFileCount, 16, 12, 0, 4);
-      XmlFileList.push_back(base + e.name);
-      XmlFileTimes.push_back(e.lastWriteTime);
+      ++counters.XmlFileCount;
+      Report(run, Progress::XmlFileFound);
+      scan.XmlFileList.push_back(base + e.name);
+      scan.XmlFileTimes.push_back(e.lastWriteTime);
     }
   }
-  ShowCounter(ScanCounters.XmlFileCount, 12);
-}
-
-void ShowCounter(int32_t value, int row) {
-  GotoXY(16, row);
-  SetColorCode(0);
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%4d", static_cast<int>(value));
-  WriteConsoleBytes(digits);
-  SetColorCode(NormalColor);
+  Report(run, Progress::FolderCollected);
 }
 
 // Sorts paths case-insensitively in the user's locale; equal keys by their bytes, so
@@ -183,54 +164,38 @@ std::vector<size_t> SortPaths(std::vector<std::string>& paths) {
 
 }  // namespace
 
-void ListSubfolders(std::string_view folder) {
-  uint64_t hash = FolderHash(folder);
-  long i = FindFolder(folder, hash);
-  if (i < 0) {
-    if (!AddFolder(std::string(folder))) return;
-    i = static_cast<long>(FolderList.size() - 1);
-  }
-  ListSubfoldersAt(static_cast<size_t>(i));
-}
-
-void CollectXmlFiles(std::string_view folder) {
-  std::string base(folder);
-  std::vector<plat::DirEntry> entries;
-  plat::ListFolder(base + "*.XML", entries);
-  CollectMatches(base, entries);
-}
-
-void ScanFolderTree(std::string_view startPath) {
-  FolderList.clear();
-  FolderIndex.clear();
-  FolderIds.clear();
-  WalkXml.clear();
-  AddFolder(std::string(startPath));
-  ListSubfoldersAt(0);
-  size_t first = 1, last = FolderList.size() - 1;
+FolderScan ScanFolderTree(ConversionRun& run) {
+  Walk walk{run, {}, {}, {}, {}};
+  AddFolder(walk, std::string(run.Input.StartPath));
+  ListSubfoldersAt(walk, 0);
+  size_t first = 1, last = walk.folders.size() - 1;
   for (;;) {
-    for (size_t i = first; i <= last; ++i) ListSubfoldersAt(i);
-    if (FolderList.size() - 1 <= last) break;
+    for (size_t i = first; i <= last; ++i) ListSubfoldersAt(walk, i);
+    if (walk.folders.size() - 1 <= last) break;
     first = last + 1;
-    last = FolderList.size() - 1;
+    last = walk.folders.size() - 1;
   }
-  FolderIndex.clear();
-  FolderIds.clear();
-  std::vector<size_t> folderOrder = SortPaths(FolderList);
+  walk.index.clear();
+  walk.ids.clear();
+  FolderScan scan;
+  scan.FolderList = std::move(walk.folders);
+  std::vector<size_t> folderOrder = SortPaths(scan.FolderList);
 
-  XmlFileList.clear();
-  XmlFileTimes.clear();
-  for (size_t i = 0; i < FolderList.size(); ++i) {
-    FolderXml& walked = WalkXml[folderOrder[i]];
-    if (walked.listed)
-      CollectMatches(FolderList[i], walked.entries);
-    else
-      CollectXmlFiles(FolderList[i]);  // vanished or refused: look once more
+  for (size_t i = 0; i < scan.FolderList.size(); ++i) {
+    FolderXml& walked = walk.xml[folderOrder[i]];
+    const std::string& folder = scan.FolderList[i];
+    if (!walked.listed) {
+      // Vanished or refused while walked: look once more.
+      walked.entries.clear();
+      plat::ListFolder(folder + "*.XML", walked.entries);
+    }
+    CollectMatches(run, scan, folder, walked.entries);
   }
-  WalkXml.clear();
-  std::vector<size_t> order = SortPaths(XmlFileList);
+  walk.xml.clear();
+  std::vector<size_t> order = SortPaths(scan.XmlFileList);
   std::vector<int64_t> times;
   times.reserve(order.size());
-  for (size_t i : order) times.push_back(XmlFileTimes[i]);
-  XmlFileTimes = std::move(times);
+  for (size_t i : order) times.push_back(scan.XmlFileTimes[i]);
+  scan.XmlFileTimes = std::move(times);
+  return scan;
 }

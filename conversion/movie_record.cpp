@@ -1,17 +1,17 @@
 // One movie XML file -> one catalogue row: the extraction rules (plain substring
 // searches, no XML parser), the folder, hash code and time stamp, and the two forms
 // of the row: the INSERT line of STMT.TXT and the UTF-8 values for the database.
+// Reading is the only step that touches the file system; the rest is a function of
+// the path, the text and the file's time.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
-#include "base/short_text.h"
 #include "conversion/conversion.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
-#include "settings/settings.h"
-#include "console/console.h"
+#include "base/short_text.h"
 
 namespace {
 
@@ -152,13 +152,6 @@ std::string FromPrivateUse(std::string_view utf8) {
 
 std::string Blank(std::string v) { return v.empty() ? std::string(" ") : v; }
 
-// On disk at once, as the folder scan's lines: a run ended by a signal keeps them.
-void Protocol(std::string_view line) {
-  if (ProtocolFile == nullptr) return;
-  ProtocolFile->WriteLine(line);
-  ProtocolFile->Flush();
-}
-
 }  // namespace
 
 bool IsEmptyXml(std::string_view xmlText) {
@@ -216,25 +209,6 @@ bool IsPlain8BitText(std::string_view text) {
   return stray;
 }
 
-std::string Utf8To8Bit(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    size_t len;
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-    } else if (IsSequenceAt(text, i, len)) {
-      if (len == 2)
-        out += static_cast<char>((c * 64 + (static_cast<unsigned char>(text[i + 1]) - 128)) & 0xFF);
-      i += len;
-    } else {
-      ++i;
-    }
-  }
-  return out;
-}
-
 std::string Utf8Bytes(std::string_view text) { return cp::Cp1252ToUtf8(text); }
 
 int64_t FileTimeToUnixSeconds(int64_t fileTime) {
@@ -277,28 +251,27 @@ std::string Utf8ToCp1252Lossy(std::string_view utf8) {
   return out;
 }
 
-void ExtractMovieRecord(std::string_view startPath, std::string_view xmlPath,
-                        int64_t knownWriteTime) {
+bool ReadMovieText(std::string_view xmlPath, std::string& text, int64_t& writeTime) {
   // One read of the whole file; a file the scan listed but that is gone or cannot
   // be opened yields no row.
   std::string reason;
   plat::File* file = plat::OpenFile(xmlPath, plat::OpenMode::Read, &reason);
-  if (file == nullptr) return;
-  // One buffer for the files of a run: a fresh block of a few KB per movie costs the
-  // allocator a clean-up each time. An unusually large file does not keep its block.
-  static std::string bytes;
-  if (bytes.capacity() > (1u << 20)) std::string().swap(bytes);
+  if (file == nullptr) return false;
+  // The caller keeps the buffer from file to file: a fresh block of a few KB per movie
+  // costs the allocator a clean-up each time. An unusually large file does not keep
+  // its block.
+  if (text.capacity() > (1u << 20)) std::string().swap(text);
   int64_t size = plat::FileSize(file);
   bool sizeKnown = size >= 0;
-  bytes.resize(sizeKnown ? static_cast<size_t>(size) : 65536);
+  text.resize(sizeKnown ? static_cast<size_t>(size) : 65536);
   size_t have = 0;
   for (;;) {
-    if (have == bytes.size()) {
+    if (have == text.size()) {
       if (sizeKnown) break;
-      bytes.resize(bytes.size() * 2);
+      text.resize(text.size() * 2);
     }
     size_t got = 0;
-    if (!plat::ReadFile(file, bytes.data() + have, bytes.size() - have, got, &reason)) {
+    if (!plat::ReadFile(file, text.data() + have, text.size() - have, got, &reason)) {
       plat::CloseFile(file);
       throw IoError(std::string(xmlPath), reason);
     }
@@ -306,73 +279,73 @@ void ExtractMovieRecord(std::string_view startPath, std::string_view xmlPath,
     have += got;
   }
   plat::CloseFile(file);
-  bytes.resize(have);
-
+  text.resize(have);
   // The text is the file's lines joined: every CR and LF byte removed.
-  bytes.erase(std::remove_if(bytes.begin(), bytes.end(),
-                             [](char c) { return c == '\r' || c == '\n'; }),
-              bytes.end());
-  const std::string& xml = bytes;
+  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
+             text.end());
 
-  if (IsEmptyXml(xml)) {
-    Protocol("\"Leere XML\":  " + std::string(xmlPath));
-    ++ScanCounters.EmptyXmlCount;
-    WriteNumberAt(ScanCounters.EmptyXmlCount, 16, 13, 0, 4);
+  if (writeTime == 0) {
+    plat::DirEntry entry;
+    if (plat::FindEntry(xmlPath, entry)) writeTime = entry.lastWriteTime;
   }
-  XmlValues v = ExtractXmlValues(xml);
+  return true;
+}
+
+MovieRecord ExtractMovieRecord(const ConversionInput& input, std::string_view xmlPath,
+                               std::string_view xmlText, int64_t writeTime) {
+  XmlValues v = ExtractXmlValues(xmlText);
+  MovieRecord r;
+  r.Genre = std::move(v.Genre);
+  r.Year = std::move(v.Year);
+  r.Rating = std::move(v.Rating);
 
   std::string_view folderPath = xmlPath.substr(0, xmlPath.rfind('\\') + 1);
-  std::string_view below = folderPath.size() > startPath.size()
-                               ? folderPath.substr(startPath.size())
+  std::string_view below = folderPath.size() > input.StartPath.size()
+                               ? folderPath.substr(input.StartPath.size())
                                : std::string_view();
   if (!below.empty() && below.back() == '\\') below.remove_suffix(1);
   std::string cut(below.substr(0, 300));
   if (!cut.empty() && cut.back() == '\\') cut.pop_back();
   std::string relative = ToForwardSlashes(cut);
-  std::string realFolder = below.empty() ? std::string(" ") : RealFolderUtf8(ToForwardSlashes(below));
+  r.RealFolder = below.empty() ? std::string(" ") : RealFolderUtf8(ToForwardSlashes(below));
+  // The hash is the folder's UTF-8 form, whatever STMT.TXT shows.
   std::string utf8Form = IsPlain8BitText(relative) ? Utf8Bytes(relative) : relative;
-  std::string hash = utf8Form.empty() ? std::string(" ") : Md5Hex(utf8Form);
-  for (char& c : hash)
+  r.HashCode = utf8Form.empty() ? std::string(" ") : Md5Hex(utf8Form);
+  for (char& c : r.HashCode)
     if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
-  std::string folderValue = Settings.FolderAsUtf8 ? Utf8Bytes(relative) : relative;
+  r.Folder = input.FolderAsUtf8 ? Utf8Bytes(relative) : std::move(relative);
 
-  int64_t writeTime = knownWriteTime;
-  if (writeTime == 0) {
-    plat::DirEntry entry;
-    if (plat::FindEntry(xmlPath, entry)) writeTime = entry.lastWriteTime;
-  }
-  std::string stamp = writeTime == 0
-                          ? std::string(" ")
-                          : IntToShort(static_cast<int32_t>(static_cast<uint32_t>(
-                                FileTimeToUnixSeconds(writeTime) & 0xFFFFFFFF)));
+  r.Timestamp = writeTime == 0
+                    ? std::string(" ")
+                    : IntToShort(static_cast<int32_t>(static_cast<uint32_t>(
+                          FileTimeToUnixSeconds(writeTime) & 0xFFFFFFFF)));
+  return r;
+}
 
-  std::string line;
-  line.reserve(96 + v.Genre.size() + folderValue.size() + v.Year.size());
-  line += "INSERT into ";
-  line += Settings.Table;
-  line += " Values ('";
-  line += hash;
-  line += "','";
-  line += EscapeSqlText(v.Genre);
-  line += "','";
-  line += EscapeSqlText(v.Year);
-  line += "','";
-  line += v.Rating;
-  line += "','";
-  line += EscapeSqlText(folderValue);
-  line += "','";
-  line += stamp;
-  line += "');";
-  StatementFile.WriteLine(line);
+std::string InsertLine(std::string_view table, const MovieRecord& record) {
+  return InsertStatement(table, {record.HashCode, record.Genre, record.Year, record.Rating,
+                                 record.Folder, record.Timestamp});
+}
 
+MovieRow MakeMovieRow(MovieRecord record) {
   // The database gets every value's real text; the loader binds them, so nothing in
   // a file can change what the statement does.
   MovieRow row;
-  row.values = {hash,
-                cp::MixedToUtf8(Blank(std::move(v.Genre))),
-                cp::MixedToUtf8(Blank(std::move(v.Year))),
-                cp::MixedToUtf8(v.Rating),
-                std::move(realFolder),
-                stamp};
-  StatementList.push_back(std::move(row));
+  row.values = {std::move(record.HashCode),
+                cp::MixedToUtf8(Blank(std::move(record.Genre))),
+                cp::MixedToUtf8(Blank(std::move(record.Year))),
+                cp::MixedToUtf8(record.Rating),
+                std::move(record.RealFolder),
+                std::move(record.Timestamp)};
+  return row;
+}
+
+MovieEntry MakeMovieEntry(const ConversionInput& input, std::string_view xmlPath,
+                          std::string_view xmlText, int64_t writeTime) {
+  MovieEntry entry;
+  entry.Empty = IsEmptyXml(xmlText);
+  MovieRecord record = ExtractMovieRecord(input, xmlPath, xmlText, writeTime);
+  entry.Line = InsertLine(input.Table, record);
+  entry.Row = MakeMovieRow(std::move(record));
+  return entry;
 }

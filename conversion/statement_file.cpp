@@ -1,37 +1,49 @@
-// STMT.TXT and StatementList: one conversion's SQL, written for the user and kept for
-// the loader.
-#include "console/console.h"
+// STMT.TXT and the rows: one conversion's SQL, written for the user and kept for the
+// loader.
 #include "conversion/conversion.h"
-#include "settings/settings.h"
+#include "conversion/run_report.h"
 
-std::vector<MovieRow> StatementList;
-std::string StatementFilePath;
-TextFile StatementFile;
+namespace {
 
-bool BuildStatementList(std::string_view startPath) {
-  ScanFolderTree(startPath);
-  StatementFilePath = ProgramFolder + "STMT.TXT";
-  if (!StatementFile.TryOpen(StatementFilePath, TextFile::Mode::Create)) {
-    WriteAt(" Fehler beim Anlegen der SQL-Liste ", 1, 18, AlertColor, 0);
-    return true;
+// Takes one movie into the run, in the scan's order: its protocol line and counter
+// when it held too little, its line in STMT.TXT, its row.
+void CommitMovie(ConversionRun& run, TextFile& statementFile, std::string_view xmlPath,
+                 MovieEntry&& entry) {
+  if (entry.Empty) {
+    Protocol(run, "\"Leere XML\":  " + std::string(xmlPath));
+    ++run.ScanCounters.EmptyXmlCount;
+    Report(run, Progress::EmptyXmlFound);
   }
+  statementFile.WriteLine(entry.Line);
+  run.StatementList.push_back(std::move(entry.Row));
+}
+
+}  // namespace
+
+bool BuildStatementList(ConversionRun& run) {
+  const ConversionInput& input = run.Input;
+  FolderScan scan = ScanFolderTree(run);
+  run.StatementFilePath = input.StatementFolder + "STMT.TXT";
+  TextFile statementFile;
+  if (!statementFile.TryOpen(run.StatementFilePath, TextFile::Mode::Create)) return true;
   try {
-    StatementFile.WriteLine("DROP TABLE IF EXISTS " + Settings.Table + ";");
-    StatementFile.WriteLine("BEGIN TRANSACTION RESTOREPOINT;");
-    StatementFile.WriteLine("CREATE TABLE IF NOT EXISTS " + Settings.Table +
-                            " (HashCode TEXT,Genre TEXT,Year TEXT,Rating TEXT,Folder "
-                            "TEXT,Timestamp TEXT);");
-    StatementList.reserve(StatementList.size() + XmlFileList.size());
-    for (size_t i = 0; i < XmlFileList.size(); ++i)
-      ExtractMovieRecord(startPath, XmlFileList[i], XmlFileTimes[i]);
-    StatementFile.WriteLine("COMMIT TRANSACTION;");
+    for (const ScriptStatement& s : ScriptHead(input.Table)) statementFile.WriteLine(s.FileText);
+    run.StatementList.reserve(run.StatementList.size() + scan.XmlFileList.size());
+    std::string text;  // one buffer for the files of the run
+    for (size_t i = 0; i < scan.XmlFileList.size(); ++i) {
+      const std::string& path = scan.XmlFileList[i];
+      int64_t writeTime = scan.XmlFileTimes[i];
+      if (!ReadMovieText(path, text, writeTime)) continue;
+      CommitMovie(run, statementFile, path, MakeMovieEntry(input, path, text, writeTime));
+    }
+    statementFile.WriteLine(ScriptCommit(run.StatementList.size()).FileText);
     // A full disk must show up here, not as a cut-off file reported as written.
-    StatementFile.Flush();
+    statementFile.Flush();
   } catch (...) {
-    StatementFile.CloseQuietly();
+    statementFile.CloseQuietly();
     throw;
   }
   // Everything is on disk; what the close itself reports changes nothing.
-  StatementFile.CloseQuietly();
+  statementFile.CloseQuietly();
   return false;
 }

@@ -1,6 +1,7 @@
 // conversion_dialogue.cpp - the program's one interactive screen: targets from the
 // settings, the start path edited or chosen, one conversion per pass with live
 // counters, and the result on screen and in the protocol.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ constexpr uint8_t kFieldColor = 4;
 constexpr int kFieldWidth = 79;
 constexpr int kPathRow = 8;
 constexpr int kNotFoundRow = 9;
+constexpr int kCounterColumn = 16;
+constexpr int kCounterWidth = 4;
 
 struct Dialogue {
   std::string startPath;
@@ -123,13 +126,55 @@ void BlankRow(int row) {
   ClrEol();
 }
 
-void LogCounters() {
+void LogCounters(const ScanCountersRecord& counters) {
   Log("");
-  Log(IntToShort(ScanCounters.FolderCount) + " Verzeichnisse");
-  Log(IntToShort(ScanCounters.XmlFileCount) + " XML-Dateien");
-  Log(IntToShort(ScanCounters.EmptyXmlCount) + " leere XML");
-  Log(IntToShort(ScanCounters.EmptyFolderCount) + " leere Dir");
+  Log(IntToShort(counters.FolderCount) + " Verzeichnisse");
+  Log(IntToShort(counters.XmlFileCount) + " XML-Dateien");
+  Log(IntToShort(counters.EmptyXmlCount) + " leere XML");
+  Log(IntToShort(counters.EmptyFolderCount) + " leere Dir");
   Log("");
+}
+
+// The conversion's protocol lines go to disk at once: a run ended by a signal keeps them.
+void LogNow(std::string_view line) {
+  if (!ProtocolFile) return;
+  ProtocolFile->WriteLine(line);
+  ProtocolFile->Flush();
+}
+
+// The end of a folder's step shows its counter with the digit, 0 included.
+void ShowCounter(int32_t value, int row) {
+  GotoXY(kCounterColumn, row);
+  SetColorCode(0);
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%4d", static_cast<int>(value));
+  WriteConsoleBytes(digits);
+  SetColorCode(NormalColor);
+}
+
+// The counters of rows 11 to 14, live while the conversion runs: a count that grew
+// shows at once, 0 as blanks.
+void ShowProgress(Progress step, const ScanCountersRecord& c) {
+  switch (step) {
+    case Progress::FolderFound:
+      WriteNumberAt(c.FolderCount, kCounterColumn, 11, 0, kCounterWidth);
+      break;
+    case Progress::FolderListed:
+      ShowCounter(c.FolderCount, 11);
+      break;
+    case Progress::XmlFileFound:
+      WriteNumberAt(c.XmlFileCount, kCounterColumn, 12, 0, kCounterWidth);
+      break;
+    case Progress::FolderCollected:
+      ShowCounter(c.XmlFileCount, 12);
+      break;
+    case Progress::EmptyXmlFound:
+      WriteNumberAt(c.EmptyXmlCount, kCounterColumn, 13, 0, kCounterWidth);
+      break;
+    case Progress::FolderWithoutXml:
+      ShowCounter(c.EmptyFolderCount, 14);
+      break;
+  }
 }
 
 void Convert(Dialogue& d) {
@@ -137,7 +182,14 @@ void Convert(Dialogue& d) {
   if (d.startPath != d.savedStartPath)
     WriteSettingValue(SettingsPath, "Programm", "Quelle", QuoteValue(SettingsText(d.startPath)));
   d.savedStartPath = d.startPath;
-  ScanCounters = {};
+  ConversionRun run;
+  run.Input = {.StartPath = d.startPath,
+               .DatabaseName = Settings.Zieldb,
+               .Table = Settings.Table,
+               .FolderAsUtf8 = Settings.FolderAsUtf8,
+               .StatementFolder = ProgramFolder,
+               .Protocol = LogNow,
+               .Observer = ShowProgress};
   for (int row : {9, 16, 17}) BlankRow(row);
   static const char* const kLabels[] = {"Verzeichnisse:", "XML-Dateien:  ", "Leere XML:    ",
                                         "Leere Dir:    "};
@@ -145,20 +197,19 @@ void Convert(Dialogue& d) {
     WriteAt(kLabels[i], 1, 11 + i, kLabelColor, 0);
     ClrEol();
   }
-  for (int row = 11; row <= 14; ++row) WriteNumberAt(0, 16, row, 0, 4);
+  for (int row = 11; row <= 14; ++row) WriteNumberAt(0, kCounterColumn, row, 0, kCounterWidth);
   Log("");
   Log(TodayText() + " " + NowText());
   Log("");
   // On disk before the long work: a run ended by a signal still shows when it began.
   if (ProtocolFile) ProtocolFile->Flush();
-  StatementFilePath = ProgramFolder + "STMT.TXT";
   SetColorCode(0);
   for (int row = 16; row <= 23; ++row) BlankRow(row);
   SetColorCode(AlertColor);
-  StatementList.clear();
 
-  const bool failed = BuildStatementList(d.startPath);
-  LogCounters();
+  const bool failed = BuildStatementList(run);
+  if (failed) WriteAt(" Fehler beim Anlegen der SQL-Liste ", 1, 18, AlertColor, 0);
+  LogCounters(run.ScanCounters);
   if (failed) {
     RunOutcome.lastConversionFailed = true;
     return;
@@ -166,7 +217,7 @@ void Convert(Dialogue& d) {
   const std::string database = d.startPath + Settings.Zieldb;
   WriteAt("Schreibe " + database, 1, 16, 0, kFieldWidth);
   PresentNow();  // the load writes nothing to the screen for a while
-  const LoadResult result = LoadDatabase(d.startPath, Settings.Zieldb, Settings.Table);
+  const LoadResult& result = LoadDatabase(run);
   WriteAt("Schreibe " + database, 1, 16, kLabelColor, kFieldWidth);
   if (result.ErrorText.empty()) {
     WriteAt("Fehlerfrei :)", 1, 17, kLabelColor, kFieldWidth);
@@ -178,12 +229,12 @@ void Convert(Dialogue& d) {
     const std::string line = IntToShort(result.LineNumber);
     WriteAt("Fehler in ZlNr: " + line, 1, 17, 0, kFieldWidth);
     WriteAt(result.ErrorText, 1, 18, 0, kFieldWidth);
-    WriteAt("SQL-Statements in " + StatementFilePath, 1, 19, 0, 0);
+    WriteAt("SQL-Statements in " + run.StatementFilePath, 1, 19, 0, 0);
     Log("");
     Log("Fehler beim Erzeugen von " + database);
     Log("Fehler: " + result.ErrorText + ", ZlNr " + line);
-    Log("Fehler-Zeile: " + CurrentStatement);
-    Log("SQL-Statements in " + StatementFilePath);
+    Log("Fehler-Zeile: " + result.CurrentStatement);
+    Log("SQL-Statements in " + run.StatementFilePath);
     RunOutcome.lastConversionFailed = true;
   }
   WriteAt("Leere XML/Dir in " + ProtocolPath, 1, 22, kLabelColor, 0);
@@ -202,15 +253,12 @@ void ConversionDialogue() {
   struct Closing {
     ~Closing() {
       plat::DeleteFile(ChooserStatePath);  // gone or not, nothing more to do
-      StatementList.clear();
-      StatementList.shrink_to_fit();
     }
   } closing;
 
   Dialogue d;
   d.startPath = d.savedStartPath = Settings.Quelle;
   d.chooserBaseFolder = Settings.Quelle.empty() ? StartFolder : FolderPart(Settings.Quelle);
-  StatementList.clear();
 
   for (;;) {
     WriteAt("<ESC> Ende", 2, 25, AlertColor, 0);

@@ -12,6 +12,7 @@ inline constexpr std::string_view InstanceLockName = "Ormakon";
 
 extern TextFile ListFile;      // Liste.txt, open for the whole run
 extern TextFile ProtocolText;  // Protokoll.TXT; ProtocolFile points here while open
+extern TextFile* ProtocolFile;  // where protocol lines go; null: none
 
 // How the run went, for the exit code.
 struct RunOutcomeRecord {

@@ -5,7 +5,6 @@
 #include "base/path_helpers.h"
 #include "base/short_text.h"
 #include "console/console.h"
-#include "conversion/conversion.h"
 #include "driver/driver.h"
 #include "driver/screen_frame.h"
 #include "platform/platform.h"
@@ -13,6 +12,7 @@
 
 TextFile ListFile;
 TextFile ProtocolText;
+TextFile* ProtocolFile = nullptr;
 RunOutcomeRecord RunOutcome;
 
 namespace {

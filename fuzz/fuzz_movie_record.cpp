@@ -1,5 +1,5 @@
-// Arbitrary XML bytes in a movie folder of an arbitrary name through
-// ExtractMovieRecord, once with FolderAsUtf8 off and once on. Input: a spare byte,
+// Arbitrary XML bytes in a movie folder of an arbitrary name read and made into a
+// movie entry, once with FolderAsUtf8 off and once on. Input: a spare byte,
 // folder name length, the name, the XML bytes.
 #include <sqlite3.h>
 
@@ -10,7 +10,6 @@
 #include "fuzz/fuzz_console.h"
 #include "fuzz/fuzz_files.h"
 #include "platform/codepage.h"
-#include "settings/settings.h"
 
 namespace {
 
@@ -25,25 +24,19 @@ bool ValidUtf8(std::string_view s) {
 }
 
 struct Run {
-  std::string line;  // STMT.TXT's bytes
-  MovieRow row;
-  int32_t empty = 0;
+  std::string text;  // what the reading made of the file
+  MovieEntry entry;
 };
 
 Run Extract(const std::string& start, const std::string& xmlPath, bool utf8Folder) {
-  fuzzfiles::Scratch& dir = fuzzfiles::Folder();
-  Settings.Table = "MovieData";
-  Settings.FolderAsUtf8 = utf8Folder;
-  ScanCounters = {};
-  StatementList.clear();
-  StatementFile.Open(dir.program + "STMT.TXT", TextFile::Mode::Create);
-  ExtractMovieRecord(start, xmlPath);
-  StatementFile.Close();
+  ConversionInput input;
+  input.StartPath = start;
+  input.Table = "MovieData";
+  input.FolderAsUtf8 = utf8Folder;
   Run r;
-  r.line = fuzzfiles::ReadHostFile(dir.host / "STMT.TXT");
-  FUZZ_CHECK(StatementList.size() == 1);
-  r.row = StatementList.front();
-  r.empty = ScanCounters.EmptyXmlCount;
+  int64_t writeTime = 0;
+  FUZZ_CHECK(ReadMovieText(xmlPath, r.text, writeTime));
+  r.entry = MakeMovieEntry(input, xmlPath, r.text, writeTime);
   return r;
 }
 
@@ -119,29 +112,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The database row: UTF-8 throughout, the same whatever the setting, and the folder
   // is the real name on disk.
-  FUZZ_CHECK(plain.row.values == utf8.row.values);
-  for (const std::string& value : plain.row.values) FUZZ_CHECK(ValidUtf8(value));
-  const std::string& hash = plain.row.values[0];
+  const MovieRow& row = plain.entry.Row;
+  FUZZ_CHECK(row.values == utf8.entry.Row.values);
+  for (const std::string& value : row.values) FUZZ_CHECK(ValidUtf8(value));
+  const std::string& hash = row.values[0];
   FUZZ_CHECK(hash.size() == 32 && hash.find_first_not_of("0123456789abcdef") == std::string::npos);
-  const std::string& rating = plain.row.values[3];
+  const std::string& rating = row.values[3];
   FUZZ_CHECK(rating == " " || (rating.size() == 1 && rating[0] >= '1' && rating[0] <= '5'));
-  if (name.empty()) FUZZ_CHECK(plain.row.values[4] == " ");
-  else if (ValidUtf8(name)) FUZZ_CHECK(plain.row.values[4] == name);
+  if (name.empty()) FUZZ_CHECK(row.values[4] == " ");
+  else if (ValidUtf8(name)) FUZZ_CHECK(row.values[4] == name);
 
   // The file's lines joined without their ends; too little in it counts as empty.
   std::string text;
   for (char c : xml)
     if (c != '\r' && c != '\n') text += c;
-  FUZZ_CHECK(plain.empty == (IsEmptyXml(text) ? 1 : 0));
+  FUZZ_CHECK(plain.text == text);
+  FUZZ_CHECK(plain.entry.Empty == IsEmptyXml(text));
 
   // STMT.TXT: exactly one line, and that line is one INSERT of the row's values.
-  for (const Run* r : {&plain, &utf8}) {
-    FUZZ_CHECK(r->line.size() >= 2 && r->line.substr(r->line.size() - 2) == "\r\n");
-    FUZZ_CHECK(r->line.find_first_of("\r\n") == r->line.size() - 2);
-  }
+  for (const Run* r : {&plain, &utf8})
+    FUZZ_CHECK(r->entry.Line.find_first_of("\r\n") == std::string::npos);
   const XmlValues v = ExtractXmlValues(text);
   const std::string relative = name.empty() ? " " : programName;
-  CheckLineRunsAsOneInsert(plain.line, hash, v, relative);
-  CheckLineRunsAsOneInsert(utf8.line, hash, v, name.empty() ? " " : Utf8Bytes(programName));
+  CheckLineRunsAsOneInsert(plain.entry.Line, hash, v, relative);
+  CheckLineRunsAsOneInsert(utf8.entry.Line, hash, v, name.empty() ? " " : Utf8Bytes(programName));
   return 0;
 }

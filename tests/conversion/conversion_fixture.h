@@ -1,5 +1,6 @@
-// conversion_fixture.h - a movie tree in a fresh host folder, the program state a
-// conversion needs, and the `sqlite3` command to read a database back.
+// conversion_fixture.h - a movie tree in a fresh host folder, the input of a
+// conversion with its protocol and reports recorded, and the `sqlite3` command to read
+// a database back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,11 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "conversion/conversion.h"
-#include "platform/memory/memory_console.h"
 #include "platform/platform.h"
-#include "settings/settings.h"
 
 namespace conv_test {
 
@@ -83,21 +81,17 @@ class ConversionTest : public ::testing::Test {
     fs::create_directories(root_ / "movies");
     fs::create_directories(root_ / "prog");
     startPath_ = plat::ProgramPathFromHost((root_ / "movies").string()) + "\\";
-    Settings = SettingsRecord{};
-    Settings.Table = "MovieData";
-    Settings.Zieldb = "movies.db";
-    ProgramFolder = plat::ProgramPathFromHost((root_ / "prog").string()) + "\\";
-    ScanCounters = ScanCountersRecord{};
-    StatementList.clear();
-    CurrentStatement.clear();
-    plat::mem::Reset();
-    SetWindow(1, 1, 80, 25);
-    ClrScr();
-    protocol_.Open(ProgramFolder + "Protokoll.TXT", TextFile::Mode::Create);
-    ProtocolFile = &protocol_;
+    input_.StartPath = startPath_;
+    input_.Table = "MovieData";
+    input_.DatabaseName = "movies.db";
+    input_.StatementFolder = plat::ProgramPathFromHost((root_ / "prog").string()) + "\\";
+    protocol_.Open(input_.StatementFolder + "Protokoll.TXT", TextFile::Mode::Create);
+    input_.Protocol = [this](std::string_view line) { protocol_.WriteLine(line); };
+    input_.Observer = [this](Progress step, const ScanCountersRecord& counters) {
+      reports_.push_back({step, counters});
+    };
   }
   void TearDown() override {
-    ProtocolFile = nullptr;
     protocol_.CloseQuietly();
     std::error_code ec;
     fs::remove_all(root_, ec);
@@ -105,7 +99,7 @@ class ConversionTest : public ::testing::Test {
 
   fs::path Movies(const std::string& rel = "") const { return root_ / "movies" / rel; }
   std::string Start() const { return startPath_; }
-  fs::path Db() const { return Movies(Settings.Zieldb); }
+  fs::path Db() const { return Movies(input_.DatabaseName); }
 
   std::vector<std::string> ProtocolLines() {
     protocol_.Flush();
@@ -118,16 +112,38 @@ class ConversionTest : public ::testing::Test {
   std::string Query(const std::string& sql) const {
     return Shell("sqlite3 -batch " + Quote(Db().string()) + " " + Quote(sql) + " 2>&1");
   }
+  // A fresh run of the current input in run_.
+  ConversionRun& NewRun() {
+    run_ = ConversionRun{};
+    run_.Input = input_;
+    reports_.clear();
+    return run_;
+  }
+  FolderScan Scan() { return ScanFolderTree(NewRun()); }
   // Build and load as the dialogue runs them.
   LoadResult Convert() {
-    StatementList.clear();
-    EXPECT_FALSE(BuildStatementList(Start()));
-    return LoadDatabase(Start(), Settings.Zieldb, Settings.Table);
+    EXPECT_FALSE(BuildStatementList(NewRun()));
+    return LoadDatabase(run_);
   }
+  // Only loads: the rows of run_ (none unless built) into another place.
+  LoadResult Load(const std::string& startPath, const std::string& database) {
+    NewRun();
+    run_.Input.StartPath = startPath;
+    run_.Input.DatabaseName = database;
+    return LoadDatabase(run_);
+  }
+
+  struct Report {
+    Progress step;
+    ScanCountersRecord counters;
+  };
 
   fs::path root_;
   std::string startPath_;
   TextFile protocol_;
+  ConversionInput input_;
+  ConversionRun run_;
+  std::vector<Report> reports_;
 };
 
 }  // namespace conv_test

@@ -39,7 +39,7 @@ TEST_F(DatabaseLoader, AFailedLoadKeepsThePreviousCatalogue) {
   LoadResult r = Convert();
   EXPECT_EQ(r.LineNumber, 1);
   EXPECT_EQ(r.ErrorText, "SQLite Error 5 - database is locked");
-  EXPECT_EQ(CurrentStatement, "DROP TABLE IF EXISTS MovieData;");
+  EXPECT_EQ(r.CurrentStatement, "DROP TABLE IF EXISTS MovieData;");
   pclose(writer);
   EXPECT_EQ(Query("SELECT * FROM MovieData;"), before);
 
@@ -49,7 +49,7 @@ TEST_F(DatabaseLoader, AFailedLoadKeepsThePreviousCatalogue) {
   r = Convert();
   EXPECT_EQ(r.LineNumber, 6);
   EXPECT_EQ(r.ErrorText, "SQLite Error 5 - database is locked");
-  EXPECT_EQ(CurrentStatement, "COMMIT TRANSACTION;");
+  EXPECT_EQ(r.CurrentStatement, "COMMIT TRANSACTION;");
   pclose(reader);
   EXPECT_EQ(Query("SELECT * FROM MovieData;"), before);
 
@@ -83,14 +83,14 @@ TEST_F(DatabaseLoader, StatementFailuresNameTheirLine) {
        "Folder TEXT, Timestamp TEXT);"},
   };
   for (const Case& c : cases) {
-    Settings.Table = c.table;
+    input_.Table = c.table;
     LoadResult r = Convert();
     EXPECT_EQ(r.LineNumber, c.line) << c.table;
     EXPECT_EQ(r.ErrorText, c.error) << c.table;
-    EXPECT_EQ(CurrentStatement, c.statement) << c.table;
+    EXPECT_EQ(r.CurrentStatement, c.statement) << c.table;
   }
   // A view under the table's name survives the refused drop.
-  Settings.Table = "MovieData";
+  input_.Table = "MovieData";
   Shell("sqlite3 " + Quote(Db().string()) + " 'CREATE VIEW MovieData AS SELECT 1;'");
   LoadResult r = Convert();
   EXPECT_EQ(r.LineNumber, 1);
@@ -99,23 +99,23 @@ TEST_F(DatabaseLoader, StatementFailuresNameTheirLine) {
 
 TEST_F(DatabaseLoader, ADatabaseThatCannotBeOpenedIsLineZero) {
   fs::create_directories(Movies("movies.db"));  // Zieldb names a folder
-  LoadResult r = LoadDatabase(Start(), "movies.db", "MovieData");
+  LoadResult r = Load(Start(), "movies.db");
   EXPECT_EQ(r.LineNumber, 0);
   EXPECT_EQ(r.ErrorText, "SQLite Error 14 - unable to open database file");
-  r = LoadDatabase(Start() + "Nirgends\\", "movies.db", "MovieData");
+  r = Load(Start() + "Nirgends\\", "movies.db");
   EXPECT_EQ(r.LineNumber, 0);
   EXPECT_EQ(r.ErrorText, "SQLite Error 14 - unable to open database file");
-  r = LoadDatabase("Q:\\Filme\\", "movies.db", "MovieData");  // a drive nobody mapped
+  r = Load("Q:\\Filme\\", "movies.db");  // a drive nobody mapped
   EXPECT_EQ(r.LineNumber, 0);
   EXPECT_EQ(r.ErrorText, "SQLite Error 14 - unable to open database file");
-  EXPECT_EQ(CurrentStatement, "");
+  EXPECT_EQ(r.CurrentStatement, "");
   std::vector<std::string> protocol = ProtocolLines();
   ASSERT_EQ(protocol.size(), 3u);
   EXPECT_EQ(protocol[0], "ZlNr=0 Fehler: SQLite Error 14 - unable to open database file");
 }
 
 TEST_F(DatabaseLoader, AMissingDatabaseIsCreatedWithAnEmptyTable) {
-  LoadResult r = LoadDatabase(Start(), "neu.db", "MovieData");
+  LoadResult r = Load(Start(), "neu.db");
   EXPECT_EQ(r.ErrorText, "");
   EXPECT_EQ(r.LineNumber, 4);
   EXPECT_EQ(Shell("sqlite3 " + Quote(Movies("neu.db").string()) +
@@ -162,7 +162,7 @@ TEST_F(DatabaseLoader, RealMovieFiles) {
   }
   ASSERT_EQ(Convert().ErrorText, "");
   EXPECT_EQ(Query("SELECT Folder, Genre, Rating, Year FROM MovieData ORDER BY rowid;"), expected);
-  EXPECT_EQ(ScanCounters.EmptyXmlCount, 1);  // the 36-byte file
+  EXPECT_EQ(run_.ScanCounters.EmptyXmlCount, 1);  // the 36-byte file
 }
 
 }  // namespace

@@ -6,12 +6,6 @@ using namespace conv_test;
 
 namespace {
 
-std::string Cell(int column, int row, int count) {
-  std::string out;
-  for (int c = column; c < column + count; ++c) out += static_cast<char>(ScreenCharAt(c, row));
-  return out;
-}
-
 class FolderScan : public ConversionTest {};
 
 TEST_F(FolderScan, ListsCountsAndLogsLikeTheTreeHasIt) {
@@ -31,60 +25,73 @@ TEST_F(FolderScan, ListsCountsAndLogsLikeTheTreeHasIt) {
   fs::create_directory_symlink(Movies(""), Movies("Alpha/Loop"));  // back to the start
   fs::create_directories(Movies("Folder.xml"));  // matches *.XML but is a folder
 
-  ScanFolderTree(Start());
+  const ::FolderScan scan = Scan();
   const std::string s = Start();
   std::vector<std::string> folders = {s, s + "Alpha\\", s + "Alpha\\Extras\\", s + "beta\\",
                                       s + "Delta\\", s + "Empty\\", s + "Eta\\",
                                       s + "Folder.xml\\", s + "Gamma\\", s + "Zeta\\"};
-  EXPECT_EQ(FolderList, folders);
+  EXPECT_EQ(scan.FolderList, folders);
   std::vector<std::string> xml = {s + "Alpha\\movie.xml", s + "beta\\Beta.XML",
                                   s + "Eta\\dangling.xml"};
-  EXPECT_EQ(XmlFileList, xml);
-  EXPECT_EQ(ScanCounters.FolderCount, 9);
-  EXPECT_EQ(ScanCounters.XmlFileCount, 3);
+  EXPECT_EQ(scan.XmlFileList, xml);
+  EXPECT_EQ(run_.ScanCounters.FolderCount, 9);
+  EXPECT_EQ(run_.ScanCounters.XmlFileCount, 3);
   // Alpha\Extras, Empty and Folder.xml hold no *.XML entry at all; the start folder
   // holds one, the folder Folder.xml.
-  EXPECT_EQ(ScanCounters.EmptyFolderCount, 3);
+  EXPECT_EQ(run_.ScanCounters.EmptyFolderCount, 3);
   std::vector<std::string> protocol = ProtocolLines();
   std::vector<std::string> expected = {"Dir ohne XML: " + s + "Alpha\\Extras\\",
                                        "Dir ohne XML: " + s + "Empty\\",
                                        "Dir ohne XML: " + s + "Folder.xml\\"};
   EXPECT_EQ(protocol, expected);
-  // Live counters at column 16 of rows 11, 12 and 14.
-  EXPECT_EQ(Cell(1, 11, 20), std::string(15, ' ') + "   9 ");
-  EXPECT_EQ(Cell(16, 12, 4), "   3");
-  EXPECT_EQ(Cell(16, 14, 4), "   3");
+  // Live reports: each growth as it happens, one at a time, and the end of every
+  // folder's listing and of every folder's collection.
+  int32_t found[3] = {}, listed = 0, collected = 0;
+  for (const Report& r : reports_) {
+    switch (r.step) {
+      case Progress::FolderFound: EXPECT_EQ(r.counters.FolderCount, ++found[0]); break;
+      case Progress::XmlFileFound: EXPECT_EQ(r.counters.XmlFileCount, ++found[1]); break;
+      case Progress::FolderWithoutXml: EXPECT_EQ(r.counters.EmptyFolderCount, ++found[2]); break;
+      case Progress::FolderListed: ++listed; break;
+      case Progress::FolderCollected: ++collected; break;
+      case Progress::EmptyXmlFound: ADD_FAILURE() << "the scan reads no file"; break;
+    }
+  }
+  EXPECT_EQ(found[0], 9);
+  EXPECT_EQ(found[1], 3);
+  EXPECT_EQ(found[2], 3);
+  EXPECT_EQ(listed, 10);
+  EXPECT_EQ(collected, 10);
+  ASSERT_FALSE(reports_.empty());
+  EXPECT_EQ(reports_.back().step, Progress::FolderCollected);
+  EXPECT_EQ(reports_.back().counters.XmlFileCount, 3);
 }
 
 TEST_F(FolderScan, OrderIgnoresCaseAndTheFileSystemOrder) {
   for (const char* name : {"b", "C", "a", "B2", "\xC3\xA4rger"})  // ärger
     WriteBytes(Movies(std::string(name) + "/m.xml"), "x");
-  ScanFolderTree(Start());
+  const std::vector<std::string> first = Scan().XmlFileList;
   std::vector<std::string> names;
-  for (const std::string& p : XmlFileList) names.push_back(p.substr(Start().size()));
+  for (const std::string& p : first) names.push_back(p.substr(Start().size()));
   std::vector<std::string> expected = {"a\\m.xml", "\xE4rger\\m.xml", "b\\m.xml", "B2\\m.xml",
                                        "C\\m.xml"};
   EXPECT_EQ(names, expected);
-  std::vector<std::string> first = XmlFileList;
-  ScanFolderTree(Start());
-  EXPECT_EQ(XmlFileList, first);
+  EXPECT_EQ(Scan().XmlFileList, first);
 }
 
 TEST_F(FolderScan, FoldersDifferingOnlyInCaseAreOneEntry) {
   WriteBytes(Movies("Film/a.xml"), "x");
   WriteBytes(Movies("FILM/b.xml"), "x");
-  ScanFolderTree(Start());
-  EXPECT_EQ(ScanCounters.FolderCount, 1);
-  EXPECT_EQ(FolderList.size(), 2u);
+  EXPECT_EQ(Scan().FolderList.size(), 2u);
+  EXPECT_EQ(run_.ScanCounters.FolderCount, 1);
 }
 
 TEST_F(FolderScan, LinksIntoTheTreeAreNotWalkedTwice) {
   WriteBytes(Movies("A/B/C/m.xml"), "x");
   fs::create_directory_symlink(Movies("A"), Movies("A/B/C/up"));
   fs::create_directory_symlink(Movies("A/B"), Movies("Other"));
-  ScanFolderTree(Start());
-  EXPECT_EQ(ScanCounters.FolderCount, 3);
-  EXPECT_EQ(XmlFileList.size(), 1u);
+  EXPECT_EQ(Scan().XmlFileList.size(), 1u);
+  EXPECT_EQ(run_.ScanCounters.FolderCount, 3);
 }
 
 TEST_F(FolderScan, AnUnlistableFolderCountsAsWithoutXml) {
@@ -93,10 +100,9 @@ TEST_F(FolderScan, AnUnlistableFolderCountsAsWithoutXml) {
   std::error_code denied;
   bool readable = fs::exists(Movies("Locked/Inner"), denied);  // a privileged user reads anyway
   if (!readable) {
-    ScanFolderTree(Start());
-    EXPECT_EQ(ScanCounters.FolderCount, 1);
-    EXPECT_EQ(ScanCounters.EmptyFolderCount, 2);
-    EXPECT_TRUE(XmlFileList.empty());
+    EXPECT_TRUE(Scan().XmlFileList.empty());
+    EXPECT_EQ(run_.ScanCounters.FolderCount, 1);
+    EXPECT_EQ(run_.ScanCounters.EmptyFolderCount, 2);
   }
   fs::permissions(Movies("Locked"), fs::perms::owner_all);
   if (readable) GTEST_SKIP() << "permissions do not hold for this user";

@@ -91,9 +91,6 @@ TEST(TextHelpers, StatementLineHelpers) {
   EXPECT_FALSE(IsPlain8BitText("Muller"));
   EXPECT_FALSE(IsPlain8BitText("\xFC\xC3\xBC"));  // a sequence wins over a stray byte
 
-  EXPECT_EQ(Utf8To8Bit("M\xC3\xBCller"), "M\xFCller");
-  EXPECT_EQ(Utf8To8Bit("a\xE2\x82\xAC" "b\xFC"), "ab");  // three-byte and stray dropped
-  EXPECT_EQ(Utf8To8Bit("\xC4\xA7"), "\x27");               // folds to a quote
   EXPECT_EQ(Utf8Bytes("M\xFCller"), "M\xC3\xBCller");
 
   EXPECT_EQ(FileTimeToUnixSeconds(116444736000000000LL), 0);
@@ -116,6 +113,32 @@ TEST(TextHelpers, RealFolderNames) {
   };
   for (const Case& c : cases) EXPECT_EQ(RealFolderUtf8(c.program), c.real) << c.what;
   EXPECT_EQ(Utf8ToCp1252Lossy("M\xC3\xBCller \xE6\x97\xA5"), "M\xFCller ?");
+}
+
+// A record is made from the path, the text and the time alone: nothing here exists on disk.
+TEST(MakeMovieEntry, LineRowAndEmptyFlagFromPathAndText) {
+  ConversionInput input;
+  input.StartPath = "Q:\\Filme\\";
+  input.Table = "T";
+  const std::string path = "Q:\\Filme\\M\xFCller\\movie.xml";
+  const std::string text = "<genres><genre>Kid's</genre></genres><rating>8</rating><year>2001</year>";
+  const int64_t day = 116444736000000000LL + 10000000LL * 86400;
+  std::string hash = Md5Hex("M\xC3\xBCller");
+  for (char& c : hash) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+
+  for (bool utf8 : {false, true}) {
+    input.FolderAsUtf8 = utf8;
+    const MovieEntry e = MakeMovieEntry(input, path, text, day);
+    const std::string folder = utf8 ? "M\xC3\xBCller" : "M\xFCller";
+    EXPECT_EQ(e.Line, "INSERT into T Values ('" + hash + "','Kid''s','2001','4','" + folder + "','86400');");
+    const std::array<std::string, 6> row = {hash, "Kid's", "2001", "4", "M\xC3\xBCller", "86400"};
+    EXPECT_EQ(e.Row.values, row);
+    EXPECT_TRUE(e.Empty);  // fewer than 100 characters
+  }
+  const MovieEntry atStart = MakeMovieEntry(input, "Q:\\Filme\\movie.xml", text + std::string(100, ' '), 0);
+  EXPECT_FALSE(atStart.Empty);
+  EXPECT_EQ(atStart.Row.values[4], " ");
+  EXPECT_EQ(atStart.Row.values[5], " ");  // no time known
 }
 
 }  // namespace

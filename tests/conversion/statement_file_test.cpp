@@ -50,7 +50,7 @@ TEST_F(StatementFileTest, WritesOneLinePerMovieAndTheSameRowsReachTheDatabase) {
           "','Top','2000','1',' ','1577836800');",
       "COMMIT TRANSACTION;"};
   EXPECT_EQ(StatementLines(), expected);
-  EXPECT_EQ(StatementList.size(), 5u);
+  EXPECT_EQ(run_.StatementList.size(), 5u);
 
   EXPECT_EQ(Query("SELECT * FROM MovieData ORDER BY rowid;"),
             h +
@@ -69,9 +69,15 @@ TEST_F(StatementFileTest, WritesOneLinePerMovieAndTheSameRowsReachTheDatabase) {
   std::vector<std::string> lines = {"Dir ohne XML: " + Start() + "Serie\\",
                                     "\"Leere XML\":  " + Start() + "Tiny\\movie.xml"};
   EXPECT_EQ(protocol, lines);
-  EXPECT_EQ(ScanCounters.EmptyXmlCount, 1);
-  EXPECT_EQ(ScanCounters.XmlFileCount, 5);
-  EXPECT_EQ(static_cast<char>(ScreenCharAt(19, 13)), '1');
+  EXPECT_EQ(run_.ScanCounters.EmptyXmlCount, 1);
+  EXPECT_EQ(run_.ScanCounters.XmlFileCount, 5);
+  // The empty file was reported as it was counted.
+  int emptyReports = 0;
+  for (const Report& r : reports_) {
+    if (r.step != Progress::EmptyXmlFound) continue;
+    EXPECT_EQ(r.counters.EmptyXmlCount, ++emptyReports);
+  }
+  EXPECT_EQ(emptyReports, 1);
 }
 
 TEST_F(StatementFileTest, AnEmptyTreeGivesFourLinesAndAnEmptyTable) {
@@ -97,7 +103,7 @@ TEST_F(StatementFileTest, FolderNamesAndTextsReachTheDatabaseWhole) {
 
   for (bool utf8 : {false, true}) {
     SCOPED_TRACE(utf8 ? "FolderAsUtf8 on" : "FolderAsUtf8 off");
-    Settings.FolderAsUtf8 = utf8;
+    input_.FolderAsUtf8 = utf8;
     ASSERT_EQ(Convert().ErrorText, "");
     std::vector<std::string> lines = StatementLines();
     ASSERT_EQ(lines.size(), 7u);
@@ -136,8 +142,8 @@ TEST_F(StatementFileTest, BadFilesYieldRowsOrNothingButNeverBreakTheLoad) {
 
   LoadResult r = Convert();
   EXPECT_EQ(r.ErrorText, "");
-  EXPECT_EQ(ScanCounters.XmlFileCount, 7);
-  EXPECT_EQ(StatementList.size(), 6u);  // the dangling link yields no row
+  EXPECT_EQ(run_.ScanCounters.XmlFileCount, 7);
+  EXPECT_EQ(run_.StatementList.size(), 6u);  // the dangling link yields no row
   EXPECT_EQ(StatementLines().size(), 10u);
   EXPECT_EQ(Query("SELECT Folder, hex(Genre), length(Year) FROM MovieData ORDER BY rowid;"),
             "A-empty|20|1\n"
@@ -157,7 +163,7 @@ TEST_F(StatementFileTest, AnUnreadableFileYieldsNoRowAndNoProtocolLine) {
   if (std::ifstream(Movies("Locked/movie.xml")).is_open())
     GTEST_SKIP() << "permissions do not hold for this user";
   EXPECT_EQ(Convert().ErrorText, "");
-  EXPECT_EQ(ScanCounters.XmlFileCount, 2);
+  EXPECT_EQ(run_.ScanCounters.XmlFileCount, 2);
   EXPECT_EQ(Query("SELECT Folder FROM MovieData;"), "Open\n");
   // The start folder itself holds no XML and is logged as such; nothing names the file.
   for (const std::string& line : ProtocolLines())
@@ -166,13 +172,10 @@ TEST_F(StatementFileTest, AnUnreadableFileYieldsNoRowAndNoProtocolLine) {
 
 TEST_F(StatementFileTest, AStatementFileThatCannotBeCreatedStopsBeforeTheLoad) {
   WriteBytes(Movies("Alpha/movie.xml"), MovieXml("", "", ""));
-  ProgramFolder += "missing\\";
-  EXPECT_TRUE(BuildStatementList(Start()));
-  EXPECT_EQ(ScanCounters.XmlFileCount, 1);
-  std::string row18;
-  for (int c = 1; c <= 35; ++c) row18 += static_cast<char>(ScreenCharAt(c, 18));
-  EXPECT_EQ(row18, " Fehler beim Anlegen der SQL-Liste ");
-  EXPECT_TRUE(StatementList.empty());
+  input_.StatementFolder += "missing\\";
+  EXPECT_TRUE(BuildStatementList(NewRun()));
+  EXPECT_EQ(run_.ScanCounters.XmlFileCount, 1);
+  EXPECT_TRUE(run_.StatementList.empty());
 }
 
 }  // namespace

@@ -184,6 +184,23 @@ TEST_F(DialogueTest, LockedDatabaseReportsTheLineAndKeepsThePreviousTable) {
   EXPECT_EQ(log[log.size() - 1], "SQL-Statements in M:\\STMT.TXT");
 }
 
+TEST_F(DialogueTest, AStatementFileThatCannotBeCreatedIsShownAndNothingIsLoaded) {
+  std::filesystem::create_directories(Host("STMT.TXT"));  // a folder in the file's place
+  Settings.AutoStart = true;
+  Settings.Quelle = "M:\\Filme\\";
+  ConversionDialogue();
+  EXPECT_EQ(Row(18), " Fehler beim Anlegen der SQL-Liste");
+  EXPECT_EQ(Counter(11), "3");
+  EXPECT_EQ(Counter(12), "2");
+  EXPECT_EQ(Row(16), "");
+  EXPECT_EQ(TableRows("Filme/kat.db"), -1);
+  EXPECT_TRUE(RunOutcome.lastConversionFailed);
+  const std::vector<std::string> log = Protocol();
+  ASSERT_GE(log.size(), 5u);
+  EXPECT_EQ(log[log.size() - 5], "3 Verzeichnisse");
+  EXPECT_EQ(log.back(), "");
+}
+
 TEST_F(DialogueTest, StarOpensTheChooserAndItsPickBecomesTheStartPath) {
   Settings.Quelle = "M:\\Filme\\";
   Keys("*{Enter}");  // the chooser opens on M:\Filme\*

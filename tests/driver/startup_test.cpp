@@ -1,5 +1,4 @@
 // The start-up sequence and the title and status bars on the in-memory console.
-#include "conversion/conversion.h"
 #include "driver/driver.h"
 #include "tests/driver/driver_test_util.h"
 
