@@ -21,7 +21,7 @@ hold_db_lock "$M/Filme/kat.db"
 key Enter
 wait_row 17 "Fehler in ZlNr: "
 wait_row 18 "database is locked"
-wait_row 19 'SQL-Statements in '"$(drive_form "$RUN")"'\STMT.TXT'
+wait_row 19 'SQL-Statements in '"$(program_path "$RUN")"'\STMT.TXT'
 line=$(row 17 | sed 's/^Fehler in ZlNr: \([0-9]*\).*/\1/')
 grep -aq "^ZlNr=$line Fehler: SQLite Error 5 - database is locked" "$RUN/Protokoll.TXT" ||
   fail "protocol has no ZlNr=$line line"
