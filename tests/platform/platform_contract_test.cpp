@@ -6,12 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/platform/host_folder.h"
 
 #ifdef DeleteFile
 #undef DeleteFile
@@ -21,11 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Utf8(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
-
 std::string ReadAll(plat::File* f) {
   std::string text;
   char buf[16];
@@ -34,39 +28,8 @@ std::string ReadAll(plat::File* f) {
   return text;
 }
 
-class PlatformContract : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
-    host_ = fs::temp_directory_path() / (std::string("vorla-contract-") + info->name() + "-" +
-                                         std::to_string(tick));
-    fs::remove_all(host_);
-    fs::create_directories(host_);
-    folder_ = plat::ProgramPathFromHost(Utf8(host_)) + "\\";
-    ASSERT_GT(folder_.size(), 3u);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(host_, ec);
-  }
-  // name: UTF-8, "/" between folders.
-  void Put(const char8_t* name, const std::string& bytes = "x") {
-    const fs::path p = host_ / fs::path(name);
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-  }
-  std::vector<std::string> Names(const std::string& pattern) {
-    std::vector<plat::DirEntry> entries;
-    EXPECT_TRUE(plat::ListFolder(folder_ + pattern, entries)) << pattern;
-    std::vector<std::string> names;
-    for (const auto& e : entries) names.push_back(e.name);
-    return names;
-  }
-
-  fs::path host_;
-  std::string folder_;  // program form, with a trailing backslash
-};
+// Every case runs in a fresh folder of its own.
+class PlatformContract : public HostFolderTest {};
 
 TEST_F(PlatformContract, ListingIsInByteOrderWithTheDotsFirst) {
   for (const char8_t* name : {u8"b.xml", u8"A.XML", u8"!first", u8"_under", u8"\u00C4rger.xml"}) Put(name);

@@ -8,45 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
+
+#include "tests/platform/host_folder.h"
 
 #undef DeleteFile
 
-namespace fs = std::filesystem;
-
 namespace {
 
-std::string Utf8(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
-
-class Win32Backend : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    host_ = fs::temp_directory_path() /
-            (std::string("vorla-win32-") + info->name() + "-" + std::to_string(GetCurrentProcessId()));
-    fs::remove_all(host_);
-    fs::create_directories(host_);
-    folder_ = plat::ProgramPathFromHost(Utf8(host_)) + "\\";
-    ASSERT_GT(folder_.size(), 3u);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(host_, ec);
-  }
-  void Put(const std::wstring& name, const std::string& bytes = "x") {
-    fs::create_directories((host_ / name).parent_path());
-    std::ofstream(host_ / name, std::ios::binary) << bytes;
-  }
-
-  fs::path host_;
-  std::string folder_;  // program form, with a trailing backslash
-};
+class Win32Backend : public HostFolderTest {};
 
 TEST_F(Win32Backend, EntriesCarryTheHiddenAttributeAndLastWriteTime) {
   Put(L"movie.xml");
