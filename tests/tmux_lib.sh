@@ -85,6 +85,17 @@ wait_exit() {  # [window]: prints the program's exit code once it ended
   cat "$STATE/exit.$name"
 }
 
+# Shift+F10 at a key wait and Enter at the number prompt: the screen lands in M1.TXT,
+# 25 lines of 80 characters plus CR LF.
+capture_to_m1() {
+  key S-F10
+  wait_row 25 'Bildschirm in Datei "M'
+  key Enter
+  wait_gone 'Bildschirm in Datei'
+  poll "[ -f '$RUN/M1.TXT' ] && [ \$(stat -c %s '$RUN/M1.TXT') -eq 2050 ]" ||
+    fail "M1.TXT missing or not 2050 bytes"
+}
+
 # The program form of a host path.
 program_path() { local p=$1; printf '%s:%s' "$HOST_DRIVE" "${p//\//\\}"; }
 

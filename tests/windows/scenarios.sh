@@ -83,12 +83,7 @@ test_chooser_and_capture() {
   set_key Quelle "\"$(program_path "$S/Filme")\\*\""
   start
   wait_row 7 "Such-StartPfad"
-  key S-F10
-  wait_row 25 'Bildschirm in Datei "M'
-  key Enter
-  wait_gone 'Bildschirm in Datei'
-  poll "[ -f '$RUN/M1.TXT' ] && [ \$(stat -c %s '$RUN/M1.TXT') -eq 2050 ]" ||
-    fail "M1.TXT missing or not 2050 bytes"
+  capture_to_m1
   grep -aq "Such-StartPfad" "$RUN/M1.TXT" || fail "M1.TXT does not show the dialogue"
 
   wait_row 8 '\Filme\*'
