@@ -53,7 +53,7 @@ type_text 'm:\filme'
 wait_row 8 'm:\filme'
 key Enter
 [ "$(wait_exit)" = 2 ] || fail "exit code $(cat "$T/exit.main"), not 2"
-wait_for "Datei: $(drive_form "$RUN")\\vorla-sql.INI"
+wait_for "Datei: $(program_path "$RUN")\\vorla-sql.INI"
 terminal_restored || fail "terminal left in raw mode"
 [ ! -e "$RUN/DIR.\$\$\$" ] || fail "DIR.\$\$\$ left behind after the error stop"
 [ ! -e "$RUN/STMT.TXT" ] || fail "a conversion started"
@@ -68,7 +68,7 @@ else
 fi
 start_program
 [ "$(wait_exit)" = 2 ] || fail "exit code $(cat "$T/exit.main"), not 2"
-wait_for "Datei: $(drive_form "$RUN")\\Liste.txt"
+wait_for "Datei: $(program_path "$RUN")\\Liste.txt"
 wait_for "Programm abgebrochen."
 terminal_restored || fail "terminal left in raw mode"
 chmod u+w "$RUN"

@@ -7,12 +7,7 @@ settings_for_filme ""
 start_program
 wait_row 7 "Such-StartPfad"
 wait_cursor 1 8
-key S-F10
-wait_row 25 'Bildschirm in Datei "M'
-key Enter
-wait_gone 'Bildschirm in Datei'
-poll "[ -f '$RUN/M1.TXT' ] && [ \$(stat -c %s '$RUN/M1.TXT') -eq 2050 ]" ||
-  fail "M1.TXT missing or not 2050 bytes"
+capture_to_m1
 grep -aq "FILMDB" "$RUN/M1.TXT" || fail "M1.TXT does not show the title bar"
 grep -aq "Such-StartPfad" "$RUN/M1.TXT" || fail "M1.TXT does not show the dialogue"
 ! grep -aq "Bildschirm in Datei" "$RUN/M1.TXT" || fail "M1.TXT shows the capture prompt"

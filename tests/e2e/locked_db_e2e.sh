@@ -21,11 +21,12 @@ hold_db_lock "$M/Filme/kat.db"
 key Enter
 wait_row 17 "Fehler in ZlNr: "
 wait_row 18 "database is locked"
-wait_row 19 'SQL-Statements in '"$(drive_form "$RUN")"'\STMT.TXT'
+wait_row 19 'SQL-Statements in '"$(program_path "$RUN")"'\STMT.TXT'
 line=$(row 17 | sed 's/^Fehler in ZlNr: \([0-9]*\).*/\1/')
-grep -aq "^ZlNr=$line Fehler: SQLite Error 5 - database is locked" "$RUN/Protokoll.TXT" ||
+# The screen may show the result before the protocol has it on disk.
+poll "grep -aq '^ZlNr=$line Fehler: SQLite Error 5 - database is locked' '$RUN/Protokoll.TXT'" ||
   fail "protocol has no ZlNr=$line line"
-grep -aq '^Fehler beim Erzeugen von M:\\Filme\\kat.db' "$RUN/Protokoll.TXT" || fail "protocol error lines"
+poll "grep -aq '^Fehler beim Erzeugen von M:\\\\Filme\\\\kat.db' '$RUN/Protokoll.TXT'" || fail "protocol error lines"
 release_db_lock
 [ "$(sqlite3 "$M/Filme/kat.db" 'SELECT count(*) FROM Movies;')" = 2 ] || fail "previous table lost"
 

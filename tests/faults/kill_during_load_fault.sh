@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program killed with SIGKILL at 20 random moments while it loads a large tree
 # into the database: afterwards the database passes its integrity check and holds
-# either the complete previous table or the complete new one.
+# either the complete previous table or the complete new one. At least one kill must
+# land before the commit, or the test proved nothing.
 source "$(dirname "$0")/lib.sh" "$1"
 
 command -v sqlite3 >/dev/null || skip "sqlite3 missing"
@@ -47,22 +48,29 @@ new=$(table_digest "$DB")
 [ "$new" != "$previous" ] || fail "the run did not change the table"
 [ "$load_ms" -ge 1 ] || load_ms=1
 
-landed=0 seen_previous=0 seen_new=0
+# A kill landed before the commit when it ended the program (exit status 137) and the
+# previous table is still there. A run that was past its commit at the kill shows the
+# load can be quicker than measured: later kills come before that moment.
+before_commit=0 seen_previous=0 seen_new=0 limit=$load_ms
 for ((k = 1; k <= KILLS; k++)); do
   start_and_wait_for_load
-  delay=$(( RANDOM * RANDOM % load_ms ))
+  delay=$(( RANDOM * RANDOM % limit ))
   nap "$delay"
-  if kill -KILL "$PID" 2>/dev/null; then landed=$((landed + 1)); fi
-  wait "$PID" 2>/dev/null || true
+  kill -KILL "$PID" 2>/dev/null || true
+  status=0
+  wait "$PID" 2>/dev/null || status=$?
   check=$(integrity "$DB")
   [ "$check" = ok ] || fail "kill $k after ${delay} ms: integrity check says: $check"
   got=$(table_digest "$DB")
   if [ "$got" = "$previous" ]; then
     seen_previous=$((seen_previous + 1))
+    [ "$status" -ne 137 ] || before_commit=$((before_commit + 1))
   elif [ "$got" = "$new" ]; then
     seen_new=$((seen_new + 1))
+    [ "$delay" -lt 1 ] || limit=$delay
   else
     fail "kill $k after ${delay} ms: the table is neither the previous nor the new one ($(sqlite3 "$DB" 'SELECT count(*) FROM MovieData;' 2>&1) rows)"
   fi
 done
-pass "(load ${load_ms} ms; ${landed} of ${KILLS} kills landed; previous table ${seen_previous}x, new table ${seen_new}x)"
+[ "$before_commit" -gt 0 ] || fail "none of ${KILLS} kills landed before the commit (load ${load_ms} ms)"
+pass "(load ${load_ms} ms; ${before_commit} of ${KILLS} kills landed before the commit; previous table ${seen_previous}x, new table ${seen_new}x)"

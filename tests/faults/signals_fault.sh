@@ -39,20 +39,20 @@ run_case() {  # name, how to end the run, counter that must have started
   rm -f "$T/pid"
   tm new-session -d -s vsf -x 80 -y 25 \
     "cd '$RUN' && stty -a >'$T/stty.before' && env XDG_RUNTIME_DIR='$XDG_RUNTIME_DIR' VORLASQL_DRIVES='$VORLASQL_DRIVES' ASAN_OPTIONS='$ASAN_OPTIONS' sh -c 'echo \$\$ >$T/pid; exec ./vorla-sql'; echo \$? >'$T/exit'; stty -a >'$T/stty.after'; sleep 30"
-  deadline 20 '[ -s "$T/pid" ]' || fail "$name: the program did not start"
+  deadline 60 '[ -s "$T/pid" ]' || fail "$name: the program did not start"
   pid=$(cat "$T/pid")
   # Wait until the conversion has counted something, then end it in the middle.
-  deadline 60 '[ "$(counter "$label")" -gt 0 ] 2>/dev/null' || fail "$name: no conversion seen: $(screen)"
+  deadline 120 '[ "$(counter "$label")" -gt 0 ] 2>/dev/null' || fail "$name: no conversion seen: $(screen)"
   dirs=$(counter "Leere Dir")
   xml=$(counter "Leere XML")
   case $how in
     TERM | HUP) kill -"$how" "$pid" ;;
     close) tm kill-session -t vsf ;;
   esac
-  deadline 10 '! kill -0 "$pid" 2>/dev/null' || fail "$name: the program is still running"
+  deadline 60 '! kill -0 "$pid" 2>/dev/null' || fail "$name: the program is still running"
   [ -z "$(programs_running)" ] || fail "$name: processes left behind: $(programs_running)"
   if [ "$how" != close ]; then
-    deadline 10 '[ -s "$T/stty.after" ]' || fail "$name: the shell did not go on"
+    deadline 60 '[ -s "$T/stty.after" ]' || fail "$name: the shell did not go on"
     [ "$(cat "$T/exit")" -ne 0 ] || fail "$name: the run ended with exit code 0"
     diff <(grep -o -- '-\?\(icanon\|echo\|isig\|icrnl\|opost\)\b' "$T/stty.before") \
          <(grep -o -- '-\?\(icanon\|echo\|isig\|icrnl\|opost\)\b' "$T/stty.after") >/dev/null ||

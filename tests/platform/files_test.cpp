@@ -151,26 +151,6 @@ TEST_F(FileTree, OnlyADrivesRootListsNoDots) {
   EXPECT_EQ(plat::HostPathUtf8("Q:\\x"), "");
 }
 
-TEST_F(FileTree, WildcardsFollowWindowsRules) {
-  struct Case {
-    std::string pattern;
-    std::vector<std::string> names;
-  } cases[] = {
-      {"*.XML", {"VIEW.XML", "movie.xml"}},
-      {"*.*", {".", "..", "VIEW.XML", "movie.xml"}},
-      {"*", {".", "..", "VIEW.XML", "movie.xml"}},
-      {"M?VIE.*", {"movie.xml"}},
-      {"view.xml", {"VIEW.XML"}},
-      {"*.TXT", {}},
-      {"*e*", {"VIEW.XML", "movie.xml"}},
-  };
-  for (const auto& c : cases) {
-    std::vector<plat::DirEntry> entries;
-    ASSERT_TRUE(plat::ListFolder(Filme() + kUeberfall + "\\" + c.pattern, entries)) << c.pattern;
-    EXPECT_EQ(Names(entries), c.names) << c.pattern;
-  }
-}
-
 TEST_F(FileTree, ExactNameWinsElseFirstInByteOrder) {
   plat::DirEntry entry;
   struct Case {
@@ -251,57 +231,31 @@ TEST_F(FileTree, LastWriteTimeIsFileTimeInUtc) {
   EXPECT_EQ(entry.lastWriteTime, (11644473600LL + 1000000000LL) * 10000000LL + 50);
 }
 
-TEST_F(FileTree, WritesReadsAppendsAndDeletes) {
+// Beyond the shared file cases: a file in a folder without a Windows-1252 name, the
+// system's reason and a folder refused as a file.
+TEST_F(FileTree, FilesInAFolderWithoutAWindows1252Name) {
   const std::string path = Filme() + kJapan + "\\Notiz.txt";
   std::string reason;
   plat::File* f = plat::OpenFile(path, plat::OpenMode::Create, &reason);
   ASSERT_NE(f, nullptr) << reason;
   ASSERT_TRUE(plat::WriteFile(f, "abc", 3));
   ASSERT_TRUE(plat::CloseFile(f));
-  // Another letter case names the same file, as on Windows: appended, then overwritten.
-  f = plat::OpenFile(Filme() + kJapan + "\\NOTIZ.TXT", plat::OpenMode::Append);
-  ASSERT_NE(f, nullptr);
-  ASSERT_TRUE(plat::WriteFile(f, "de", 2));
-  EXPECT_EQ(plat::FileSize(f), 5);
-  ASSERT_TRUE(plat::CloseFile(f));
-  f = plat::OpenFile(path, plat::OpenMode::Read);
-  ASSERT_NE(f, nullptr);
-  char buf[16];
-  size_t got = 0;
-  ASSERT_TRUE(plat::ReadFile(f, buf, sizeof buf, got));
-  EXPECT_EQ(std::string(buf, got), "abcde");
-  ASSERT_TRUE(plat::ReadFile(f, buf, sizeof buf, got));
-  EXPECT_EQ(got, 0u);
-  plat::CloseFile(f);
-  f = plat::OpenFile(Filme() + kJapan + "\\notiz.TXT", plat::OpenMode::Create);
-  ASSERT_NE(f, nullptr);
-  plat::CloseFile(f);
-  EXPECT_EQ(fs::file_size(host_ / "Filme/日本/Notiz.txt"), 0u);
-  EXPECT_FALSE(fs::exists(host_ / "Filme/日本/notiz.TXT"));
-
+  EXPECT_EQ(fs::file_size(host_ / "Filme/日本/Notiz.txt"), 3u);
   EXPECT_TRUE(plat::DeleteFile(Filme() + kJapan + "\\NOTIZ.TXT"));
   EXPECT_FALSE(fs::exists(host_ / "Filme/日本/Notiz.txt"));
-  EXPECT_FALSE(plat::DeleteFile(path));
-  EXPECT_FALSE(plat::DeleteFile(Filme() + kJapan));  // folders are not deleted
   EXPECT_EQ(plat::OpenFile(path, plat::OpenMode::Read, &reason), nullptr);
   EXPECT_EQ(reason, "No such file or directory");
-  EXPECT_EQ(plat::OpenFile(path, plat::OpenMode::Append, &reason), nullptr);
-  EXPECT_EQ(plat::OpenFile(Filme() + "Fehlt\\x.txt", plat::OpenMode::Create, &reason), nullptr);
   EXPECT_EQ(plat::OpenFile(Filme() + kJapan, plat::OpenMode::Read, &reason), nullptr);
 }
 
-TEST_F(FileTree, ReplaceFilePutsTheNewFileInPlaceOfTheOld) {
+TEST_F(FileTree, ReplacedFileKeepsItsRealName) {
   Put(host_ / "Filme" / "Einstellung.INI", "alt");
   Put(host_ / "Filme" / "neu.$$$", "neu");
   // The old file is named in another letter case: its real name stays.
   ASSERT_TRUE(plat::ReplaceFile(Filme() + "neu.$$$", Filme() + "EINSTELLUNG.INI"));
   std::ifstream in(host_ / "Filme" / "Einstellung.INI", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "neu");
-  EXPECT_FALSE(fs::exists(host_ / "Filme" / "neu.$$$"));
   EXPECT_FALSE(fs::exists(host_ / "Filme" / "EINSTELLUNG.INI"));
-  std::string reason;
-  EXPECT_FALSE(plat::ReplaceFile(Filme() + "fehlt.$$$", Filme() + "Einstellung.INI", &reason));
-  EXPECT_FALSE(reason.empty());
 }
 
 TEST_F(FileTree, RenamedFolderIsFoundAgain) {

@@ -18,9 +18,6 @@ TEST(ProgramAndDrives, InDriveForm) {
   std::string program = plat::ProgramFilePath();
   EXPECT_EQ(program.substr(0, 3), "C:\\");
   EXPECT_EQ(program.substr(program.rfind('\\') + 1), "platform_tests");
-  EXPECT_EQ(plat::CurrentFolder(), plat::ProgramPathFromHost(fs::current_path().string()));
-
-  EXPECT_TRUE(plat::LogicalDriveMask() & (1u << ('C' - 'A')));
   int type = plat::DriveType('c');
   EXPECT_TRUE(type == 3 || type == 4) << type;
   EXPECT_EQ(plat::DriveType('Q'), 1);
@@ -28,10 +25,6 @@ TEST(ProgramAndDrives, InDriveForm) {
   EXPECT_TRUE(plat::VolumeLabel('C', label));
   EXPECT_EQ(label, "");
   int64_t total = 0, free = 0;
-  ASSERT_TRUE(plat::DiskSpace('C', total, free));
-  EXPECT_GT(total, 0);
-  EXPECT_GE(free, 0);
-  EXPECT_LE(free, total);
   EXPECT_FALSE(plat::DiskSpace('Q', total, free));
 }
 

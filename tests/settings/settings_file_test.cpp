@@ -231,16 +231,11 @@ TEST_F(SettingsFileTest, WriteSettingValueChangesOneLineAndKeepsEveryOtherByte) 
   EXPECT_EQ(ParseSettingValue(ReadString(dir.Path("s.INI"), "Programm", "Quelle", "")), "E:\\Neu Filme\\");
 }
 
-TEST_F(SettingsFileTest, WriteSettingValueRewritesTheTableKeyWithItsBlank) {
-  dir.Put("s.INI", "[Programm]\r\ntable=Alt\r\n");
-  WriteSettingValue(dir.Path("s.INI"), "Programm", "Table ", "MovieData");
-  EXPECT_EQ(dir.Get("s.INI"), "[Programm]\r\nTable  = MovieData\r\n");
-}
-
-TEST_F(SettingsFileTest, MissingKeysSectionsAndFilesAreAdded) {
+TEST_F(SettingsFileTest, KeyLinesAreRewrittenAndMissingKeysSectionsAndFilesAdded) {
   struct Case {
     const char* what;
     std::string before, after;
+    std::string key = "PrintScreenNr", value = "4";
   } cases[] = {
       {"key after the section's last line, before blank lines and the next section",
        "[Programm]\nQuelle=x\n\n\n[Sonst]\nPrintScreenNr=7\n",
@@ -255,10 +250,12 @@ TEST_F(SettingsFileTest, MissingKeysSectionsAndFilesAreAdded) {
       {"key line rewritten at the end without a line end",
        "[Programm]\nPrintScreenNr=3", "[Programm]\nPrintScreenNr = 4\r\n"},
       {"empty file", "", "[Programm]\r\nPrintScreenNr = 4\r\n"},
+      {"the Table key keeps its blank", "[Programm]\r\ntable=Alt\r\n",
+       "[Programm]\r\nTable  = MovieData\r\n", "Table ", "MovieData"},
   };
   for (const auto& c : cases) {
     dir.Put("s.INI", c.before);
-    WriteSettingValue(dir.Path("s.INI"), "Programm", "PrintScreenNr", "4");
+    WriteSettingValue(dir.Path("s.INI"), "Programm", c.key, c.value);
     EXPECT_EQ(dir.Get("s.INI"), c.after) << c.what;
   }
   WriteSettingValue(dir.Path("new.INI"), "Programm", "Quelle", "D:\\");

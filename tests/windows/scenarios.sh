@@ -35,7 +35,7 @@ test_first_start() {
   [ "$(wait_exit)" = 0 ] || fail "exit code $(cat "$S/exit.main")"
   linux_run "$S/linux"
   cmp "$INI" "$S/linux/vorla-sql.INI" || fail "settings file differs from the Linux program's"
-  [ "$(sed -n 2p "$RUN/Liste.txt" | tr -d '\r')" = "ProgrammPfad: $(zpath "$RUN")\\" ] ||
+  [ "$(sed -n 2p "$RUN/Liste.txt" | tr -d '\r')" = "ProgrammPfad: $(program_path "$RUN")\\" ] ||
     fail "Liste.txt: $(sed -n 2p "$RUN/Liste.txt")"
   echo "PASS: first start writes the settings file byte for byte like the Linux program"
 }
@@ -43,12 +43,12 @@ test_first_start() {
 test_conversion() {
   scenario conversion
   cp -r "$ROOT/sample" "$S/Filme"
-  first_settings
+  make_settings
   set_key Zieldb katalog.db
   set_key "Table " MovieData
   start
   wait_row 7 "Such-StartPfad"
-  type_text "$(zpath "$S")\\filme\\"
+  type_text "$(program_path "$S")\\filme\\"
   key Enter
   poll "screen | grep -qF 'Fehlerfrei :)'" 90 || fail "no Fehlerfrei :)"
   local counters
@@ -75,20 +75,15 @@ Leere Dir: 11" ] || fail "counters: $counters"
 test_chooser_and_capture() {
   scenario chooser
   mkdir -p "$S/Filme/Action" "$S/Filme/Drama"
-  first_settings
+  make_settings
   set_key Zieldb katalog.db
   set_key "Table " MovieData
   # Under Wine a typed "*" arrives as Shift+8 (its terminal input knows only a US
   # layout), which the German keyboard reads as "(": the "*" comes with the stored path.
-  set_key Quelle "\"$(zpath "$S/Filme")\\*\""
+  set_key Quelle "\"$(program_path "$S/Filme")\\*\""
   start
   wait_row 7 "Such-StartPfad"
-  key S-F10
-  wait_row 25 'Bildschirm in Datei "M'
-  key Enter
-  wait_gone 'Bildschirm in Datei'
-  poll "[ -f '$RUN/M1.TXT' ] && [ \$(stat -c %s '$RUN/M1.TXT') -eq 2050 ]" ||
-    fail "M1.TXT missing or not 2050 bytes"
+  capture_to_m1
   grep -aq "Such-StartPfad" "$RUN/M1.TXT" || fail "M1.TXT does not show the dialogue"
 
   wait_row 8 '\Filme\*'
@@ -170,10 +165,10 @@ test_unattended_loop() {
   printf '<movie><genre>Drama</genre><year>2001</year><rating>8</rating></movie>\r\n%100s\r\n' "" \
     >"$S/Filme/A/movie.xml"
   ln -s ../.. "$S/Filme/A/B/zurueck"
-  first_settings
+  make_settings
   set_key Zieldb katalog.db
   set_key "Table " MovieData
-  set_key Quelle "\"$(zpath "$S/Filme")\\\""
+  set_key Quelle "\"$(program_path "$S/Filme")\\\""
   set_key AutoStart TRUE
   local rc=0
   (cd "$RUN" && timeout 60 wine vorla-sql.exe </dev/null >/dev/null 2>&1) || rc=$?
