@@ -95,3 +95,5 @@ struct LoadResult {
 };
 LoadResult LoadDatabase(std::string_view startPath, std::string_view databaseName,
                         std::string_view table);
+// Version of the SQLite library the loader runs on ("3.40.1").
+std::string SqliteVersion();

@@ -185,3 +185,5 @@ LoadResult LoadDatabase(std::string_view startPath, std::string_view databaseNam
   }
   return result;
 }
+
+std::string SqliteVersion() { return sqlite3_libversion(); }

@@ -5,12 +5,14 @@
 
 #include <string_view>
 
+#include "driver/version.h"
 #include "platform/text_file.h"
 
 // Name block at the left of the title bar.
 inline constexpr std::string_view TitleName = "FILMDB";
 inline constexpr std::string_view ProgramTitle = "Vorla-SQL";
-inline constexpr std::string_view VersionText = "V1.06 05/12";
+inline constexpr std::string_view VersionText = "V" VORLA_VERSION " " VORLA_VERSION_DATE;
+inline constexpr std::string_view ProgramVersion = VORLA_VERSION;
 inline constexpr std::string_view InstanceLockName = "Ormakon";
 
 extern TextFile ListFile;      // Liste.txt, open for the whole run
