@@ -8,6 +8,20 @@
 namespace plat {
 namespace {
 
+// Calls write(rest, done) until all is written; false with the reason when a call fails.
+template <typename View, typename Write>
+bool WriteWhole(View rest, Write write, std::string* reason) {
+  while (!rest.empty()) {
+    DWORD done = 0;
+    if (!write(rest, done) || done == 0) {
+      if (reason) *reason = win::ReasonText(GetLastError());
+      return false;
+    }
+    rest.remove_prefix(done);
+  }
+  return true;
+}
+
 bool WriteHandle(DWORD which, std::string_view utf8, std::string* reason) {
   HANDLE h = GetStdHandle(which);
   if (h == nullptr || h == INVALID_HANDLE_VALUE) {
@@ -19,16 +33,9 @@ bool WriteHandle(DWORD which, std::string_view utf8, std::string* reason) {
     // A console shows UTF-16 whatever its code page.
     std::wstring wide;
     if (!win::WideFromUtf8(utf8, wide)) wide = win::WideFromCp1252(utf8);
-    std::wstring_view rest = wide;
-    while (!rest.empty()) {
-      DWORD done = 0;
-      if (!WriteConsoleW(h, rest.data(), static_cast<DWORD>(rest.size()), &done, nullptr) || done == 0) {
-        if (reason) *reason = win::ReasonText(GetLastError());
-        return false;
-      }
-      rest.remove_prefix(done);
-    }
-    return true;
+    return WriteWhole(std::wstring_view(wide), [h](std::wstring_view rest, DWORD& done) {
+      return WriteConsoleW(h, rest.data(), static_cast<DWORD>(rest.size()), &done, nullptr) != 0;
+    }, reason);
   }
   // A file or a pipe gets Windows line ends.
   std::string bytes;
@@ -36,16 +43,9 @@ bool WriteHandle(DWORD which, std::string_view utf8, std::string* reason) {
     if (c == '\n') bytes += '\r';
     bytes += c;
   }
-  std::string_view rest = bytes;
-  while (!rest.empty()) {
-    DWORD done = 0;
-    if (!WriteFile(h, rest.data(), static_cast<DWORD>(rest.size()), &done, nullptr) || done == 0) {
-      if (reason) *reason = win::ReasonText(GetLastError());
-      return false;
-    }
-    rest.remove_prefix(done);
-  }
-  return true;
+  return WriteWhole(std::string_view(bytes), [h](std::string_view rest, DWORD& done) {
+    return WriteFile(h, rest.data(), static_cast<DWORD>(rest.size()), &done, nullptr) != 0;
+  }, reason);
 }
 
 }  // namespace

@@ -48,17 +48,24 @@ linux_run() {
   (cd "$LIN" && XDG_RUNTIME_DIR=$T/xdg ./vorla-sql </dev/null >/dev/null 2>"$T/lin.err") || rc=$?
   echo "$rc"
 }
-[ "$(linux_run)" = 1 ] || fail "Linux first start: exit code not 1 (nothing converted)"
-INI=$LIN/vorla-sql.INI
-[ -f "$INI" ] || fail "Linux first start made no settings file"
-set_key Zieldb katalog.db
-set_key "Table " MovieData
-set_key Quelle "\"C:${LIN//\//\\}\\sample\\\""
-set_key AutoStart TRUE
-rc=$(linux_run)
-[ "$rc" = 0 ] || fail "Linux conversion: exit code $rc; $(cat "$T/lin.err")"
-rows=$(sqlite3 "$LIN/sample/katalog.db" 'SELECT count(*) FROM MovieData;')
-[ "$rows" = 31 ] || fail "Linux conversion: $rows rows, not 31"
+# first_start_and_convert SYSTEM FOLDER QUELLE RUN: the first start makes the settings
+# file; set to the packed sample tree with AutoStart, the next run converts it.
+first_start_and_convert() {
+  local system=$1 dir=$2 quelle=$3 run=$4 rc
+  rc=$($run)
+  [ "$rc" = 1 ] || fail "$system first start: exit code $rc, not 1 (nothing converted)"
+  INI=$dir/vorla-sql.INI
+  [ -f "$INI" ] || fail "$system first start made no settings file"
+  set_key Zieldb katalog.db
+  set_key "Table " MovieData
+  set_key Quelle "\"$quelle\\sample\\\""
+  set_key AutoStart TRUE
+  rc=$($run)
+  [ "$rc" = 0 ] || fail "$system conversion: exit code $rc"
+  rows=$(sqlite3 "$dir/sample/katalog.db" 'SELECT count(*) FROM MovieData;')
+  [ "$rows" = 31 ] || fail "$system conversion: $rows rows, not 31"
+}
+first_start_and_convert Linux "$LIN" "C:${LIN//\//\\}" linux_run
 echo "PASS: the Linux package unpacks, starts and converts its sample tree ($rows rows)"
 
 # Windows: unzipped and run under Wine with a prefix of its own.
@@ -74,15 +81,5 @@ wine_run() {
   (cd "$WINDIR" && timeout 120 wine vorla-sql.exe </dev/null >/dev/null 2>&1) || rc=$?
   echo "$rc"
 }
-[ "$(wine_run)" = 1 ] || fail "Windows first start: exit code not 1 (nothing converted)"
-INI=$WINDIR/vorla-sql.INI
-[ -f "$INI" ] || fail "Windows first start made no settings file"
-set_key Zieldb katalog.db
-set_key "Table " MovieData
-set_key Quelle "\"$(zpath "$WINDIR")\\sample\\\""
-set_key AutoStart TRUE
-rc=$(wine_run)
-[ "$rc" = 0 ] || fail "Windows conversion: exit code $rc"
-rows=$(sqlite3 "$WINDIR/sample/katalog.db" 'SELECT count(*) FROM MovieData;')
-[ "$rows" = 31 ] || fail "Windows conversion: $rows rows, not 31"
+first_start_and_convert Windows "$WINDIR" "$(zpath "$WINDIR")" wine_run
 echo "PASS: the Windows package unpacks, starts and converts its sample tree under Wine ($rows rows)"
