@@ -44,7 +44,7 @@ bool WriteHandle(DWORD which, std::string_view utf8, std::string* reason) {
     bytes += c;
   }
   return WriteWhole(std::string_view(bytes), [h](std::string_view rest, DWORD& done) {
-    return WriteFile(h, rest.data(), static_cast<DWORD>(rest.size()), &done, nullptr) != 0;
+    return ::WriteFile(h, rest.data(), static_cast<DWORD>(rest.size()), &done, nullptr) != 0;
   }, reason);
 }
 
