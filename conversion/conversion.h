@@ -153,3 +153,6 @@ std::string InsertStatement(std::string_view table, const std::array<std::string
 // The same with six placeholders, for binding a row.
 std::string InsertTemplate(std::string_view table);
 
+// ---- database loader
+// Version of the SQLite library the loader runs on ("3.40.1").
+std::string SqliteVersion();

@@ -166,3 +166,5 @@ const LoadResult& LoadDatabase(ConversionRun& run) {
   }
   return result;
 }
+
+std::string SqliteVersion() { return sqlite3_libversion(); }

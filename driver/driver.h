@@ -8,6 +8,7 @@
 #include "base/text_file.h"
 #include "driver/screen_frame.h"
 
+inline constexpr std::string_view ProgramVersion = VORLA_VERSION;
 inline constexpr std::string_view InstanceLockName = "Ormakon";
 
 extern TextFile ListFile;      // Liste.txt, open for the whole run

@@ -1,11 +1,15 @@
-// Entry point: module start-up, then the start-up sequence. An input/output error
-// stops the run here: the terminal is given back and the failing file is named.
+// Entry point: the command line, module start-up, then the start-up sequence. An
+// input/output error stops the run here: the terminal is given back and the failing
+// file is named.
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "base/text_file.h"
 #include "console/console.h"
+#include "conversion/conversion.h"
+#include "driver/command_line.h"
 #include "driver/driver.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
@@ -20,9 +24,25 @@ void ReportIoError(const IoError& e) {
   std::fprintf(stderr, "  Grund: %s\nProgramm abgebrochen.\n", cp::MixedToUtf8(e.reason).c_str());
 }
 
+// Arguments are answered before the lock and before any file: --help and --version
+// work beside a running copy and in a folder that cannot be written.
+int AnswerArguments(const std::vector<std::string>& args) {
+  const CommandLineAnswer answer =
+      AnswerCommandLine(args, {plat::kWindows, SqliteVersion(), plat::CollationLibraryVersion()});
+  if (!answer.error.empty()) plat::WriteStandardError(answer.error);
+  std::string reason;
+  if (!answer.output.empty() && !plat::WriteStandardOutput(answer.output, &reason)) {
+    plat::WriteStandardError("vorla-sql: Standardausgabe nicht schreibbar: " + cp::MixedToUtf8(reason) + "\n");
+    return 2;
+  }
+  return answer.exitCode;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::vector<std::string> args = plat::CommandLineArguments(argc, argv);
+  if (!args.empty()) return AnswerArguments(args);
   int code = 0;
   try {
     code = ModuleStartup() ? StartupSequence() : 0;

@@ -4,10 +4,12 @@
 
 #include <string_view>
 
+#include "driver/version.h"
+
 // Name block at the left of the title bar.
 inline constexpr std::string_view TitleName = "FILMDB";
 inline constexpr std::string_view ProgramTitle = "Vorla-SQL";
-inline constexpr std::string_view VersionText = "V1.06 05/12";
+inline constexpr std::string_view VersionText = "V" VORLA_VERSION " " VORLA_VERSION_DATE;
 
 // Closes every box, clears the screen and draws the title bar (empty text: the version).
 void DrawTitleBar(std::string_view text);

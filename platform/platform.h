@@ -106,6 +106,25 @@ LocalTime NowLocal();
 // another process holds it.
 bool AcquireInstanceLock(std::string_view name);
 
+// ---------------------------------------------------------------- command line and streams
+// The Windows backend: its command line also takes "/?" and it has no drive map.
+#ifdef _WIN32
+inline constexpr bool kWindows = true;
+#else
+inline constexpr bool kWindows = false;
+#endif
+
+// The program's arguments after its own name, as UTF-8 where the system knows their
+// encoding (POSIX passes the bytes as given, which need not be UTF-8).
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+// Writes UTF-8 text with "\n" line ends to standard output (error); false, with the
+// system's reason where given, when it cannot be written whole.
+bool WriteStandardOutput(std::string_view utf8, std::string* reason = nullptr);
+bool WriteStandardError(std::string_view utf8);
+// Name and version of the collation library in use ("ICU 72.1"); empty where the
+// system collates itself.
+std::string CollationLibraryVersion();
+
 // ---------------------------------------------------------------- console screen
 // The cell model lives in the core (console/); the presenter only shows it.
 constexpr int kScreenColumns = 80;

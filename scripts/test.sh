@@ -12,3 +12,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
 bash scripts/fuzz.sh 20
 VORLA_LINUX_PROGRAM=$PWD/build-asan/vorla-sql bash scripts/windows-test.sh
+# The release packages, made from this run's programs, unpacked and run.
+VORLA_PACKAGE_LINUX=$PWD/build-asan/vorla-sql VORLA_PACKAGE_WINDOWS=$PWD/build-win/vorla-sql.exe \
+  bash tests/package/package_test.sh

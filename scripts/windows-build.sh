@@ -3,10 +3,13 @@
 # together with its unit tests. Installs what is missing first. SQLite's one-file source is
 # generated from Debian's own source package into the build tree (never committed) and
 # compiled once; GoogleTest is built from the sources Debian ships in /usr/src/googletest.
+# VORLA_WIN_BUILD: another build folder; VORLA_WIN_PROGRAM_ONLY=1: the program alone,
+# without the tests (release packages).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-out=$root/build-win
+out=${VORLA_WIN_BUILD:-$root/build-win}
+program_only=${VORLA_WIN_PROGRAM_ONLY:-}
 jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
 
 bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev tcl
@@ -15,6 +18,10 @@ mkdir -p "$out"
 
 # ---- SQLite amalgamation from Debian's source package
 sqlite_dir=$out/sqlite
+if [ ! -f "$sqlite_dir/sqlite3.c" ] && [ -f "$root/build-win/sqlite/sqlite3.c" ]; then
+  # Generated from the same source package: another build folder takes it as it is.
+  mkdir -p "$sqlite_dir" && cp "$root/build-win/sqlite/sqlite3.c" "$root/build-win/sqlite/sqlite3.h" "$sqlite_dir/"
+fi
 if [ ! -f "$sqlite_dir/sqlite3.c" ]; then
   src_list=/etc/apt/sources.list.d/debian-src.sources
   if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ /etc/apt/sources.list; then
@@ -30,6 +37,14 @@ if [ ! -f "$sqlite_dir/sqlite3.c" ]; then
   (cd "$out/sqlite-src/bld" && "$src/configure" --disable-tcl >/dev/null && make -s sqlite3.c >/dev/null)
   cp "$out/sqlite-src/bld/sqlite3.c" "$out/sqlite-src/bld/sqlite3.h" "$sqlite_dir/"
   rm -rf "$out/sqlite-src"
+fi
+
+if [ -n "$program_only" ]; then
+  cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-posix.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DVORLA_SQLITE_DIR="$sqlite_dir" -DVORLA_TESTS=OFF >/dev/null
+  cmake --build "$out" -j "$jobs" --target vorla-sql
+  echo "built $out/vorla-sql.exe"
+  exit
 fi
 
 # ---- GoogleTest for MinGW

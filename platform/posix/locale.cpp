@@ -4,6 +4,7 @@
 #include <locale.h>
 #include <time.h>
 #include <unicode/ucol.h>
+#include <unicode/uversion.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -128,6 +129,14 @@ LocalTime NowLocal() {
   struct tm t;
   if (!localtime_r(&now, &t)) return {};
   return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+}
+
+std::string CollationLibraryVersion() {
+  UVersionInfo version;
+  u_getVersion(version);
+  char text[U_MAX_VERSION_STRING_LENGTH] = {};
+  u_versionToString(version, text);
+  return std::string("ICU ") + text;
 }
 
 }  // namespace plat

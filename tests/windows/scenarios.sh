@@ -179,3 +179,21 @@ test_unattended_loop() {
   tr -d '\r' <"$RUN/Protokoll.TXT" | grep -qx '2 Verzeichnisse' || fail "folders: $(tr -d '\r' <"$RUN/Protokoll.TXT")"
   echo "PASS: an unattended run converts once, ends by itself and walks a link loop once"
 }
+
+test_command_line() {
+  scenario command_line
+  local rc=0
+  (cd "$RUN" && wine vorla-sql.exe '/?' >"$S/out" 2>"$S/err") || rc=$?
+  [ "$rc" = 0 ] || fail "/?: exit code $rc"
+  grep -q $'^Aufruf: vorla-sql.exe .*\r$' "$S/out" || fail "/?: $(head -5 "$S/out")"
+  ! grep -q VORLASQL_DRIVES "$S/out" || fail "/? names the Linux drive map"
+  (cd "$RUN" && wine vorla-sql.exe --version >"$S/out" 2>"$S/err") || rc=$?
+  [ "$rc" = 0 ] || fail "--version: exit code $rc"
+  [ "$(tr -d '\r' <"$S/out" | sed -n 1p)" = "Vorla-SQL 1.06" ] && grep -q '^SQLite 3\.' "$S/out" ||
+    fail "--version: $(cat "$S/out")"
+  (cd "$RUN" && wine vorla-sql.exe -x >"$S/out" 2>"$S/err") || rc=$?
+  [ "$rc" = 64 ] || fail "-x: exit code $rc, not 64"
+  grep -qF 'unbekanntes Argument "-x"' "$S/err" || fail "-x: $(cat "$S/err")"
+  [ "$(ls -A "$RUN")" = vorla-sql.exe ] || fail "files were written: $(ls -A "$RUN")"
+  echo "PASS: /?, --version and an unknown argument print, give their exit codes and write no file"
+}

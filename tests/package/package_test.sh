@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The release packages as a user gets them: scripts/package.sh makes both (over an old
+# dist/ folder), each is unpacked into a fresh folder and run there - Linux natively,
+# Windows under Wine: first start (the settings file is made), then an unattended
+# conversion of the packed sample tree into a database.
+# VORLA_PACKAGE_LINUX / VORLA_PACKAGE_WINDOWS pass programs already built to package.sh.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+ROOT=$PWD
+T=$(mktemp -d /tmp/vpkXXXXXX)
+trap 'WINEPREFIX=$T/prefix wineserver -k 2>/dev/null || true; rm -rf "$T"' EXIT
+source tests/windows/wine_lib.sh   # set_key, zpath
+SNAME=package
+
+fail() { echo "FAIL [package]: $*" >&2; exit 1; }
+
+version=$(sed -n 's/^project(VorlaSQL VERSION \([0-9][0-9.]*\)[ )].*/\1/p' CMakeLists.txt)
+tarball=$T/dist/vorla-sql-$version-linux-x86_64.tar.gz
+zipfile=$T/dist/vorla-sql-$version-windows-x64.zip
+
+# An old dist/: a package of another version and a broken one of this version.
+mkdir -p "$T/dist"
+echo old >"$T/dist/vorla-sql-0.1-linux-x86_64.tar.gz"
+echo stale >"$zipfile"
+VORLA_DIST=$T/dist bash scripts/package.sh >"$T/package.log" 2>&1 || { cat "$T/package.log" >&2; fail "package.sh failed"; }
+[ "$(ls "$T/dist")" = "$(printf '%s\n' "${tarball##*/}" "${zipfile##*/}")" ] || fail "dist holds: $(ls "$T/dist")"
+
+# What is in them: the program, the README, the whole sample tree, no settings file.
+tar -tzf "$tarball" | sort >"$T/tar.list"
+unzip -Z1 "$zipfile" | sort >"$T/zip.list"
+(cd "$ROOT" && find sample | sort) >"$T/sample.list"
+for f in vorla-sql/vorla-sql vorla-sql/README.md; do grep -qx "$f" "$T/tar.list" || fail "no $f in the tarball"; done
+for f in vorla-sql/vorla-sql.exe vorla-sql/README.txt; do grep -qx "$f" "$T/zip.list" || fail "no $f in the zip"; done
+for l in tar zip; do
+  diff <(sed -n 's|^vorla-sql/\(sample\)|\1|p' "$T/$l.list" | sed 's|/$||' | sort) "$T/sample.list" >&2 ||
+    fail "the $l package's sample tree differs from sample/"
+  ! grep -qi '\.ini$' "$T/$l.list" || fail "a settings file in the $l package"
+done
+
+# Linux: unpacked and run where it lies.
+mkdir -p "$T/lin" "$T/xdg" && chmod 700 "$T/xdg"
+tar -C "$T/lin" -xzf "$tarball"
+LIN=$T/lin/vorla-sql
+[ -x "$LIN/vorla-sql" ] || fail "the Linux program is not executable"
+[ "$("$LIN/vorla-sql" --version | head -1)" = "Vorla-SQL $version" ] || fail "--version: $("$LIN/vorla-sql" --version)"
+linux_run() {
+  local rc=0
+  (cd "$LIN" && XDG_RUNTIME_DIR=$T/xdg ./vorla-sql </dev/null >/dev/null 2>"$T/lin.err") || rc=$?
+  echo "$rc"
+}
+# first_start_and_convert SYSTEM FOLDER QUELLE RUN: the first start makes the settings
+# file; set to the packed sample tree with AutoStart, the next run converts it.
+first_start_and_convert() {
+  local system=$1 dir=$2 quelle=$3 run=$4 rc
+  rc=$($run)
+  [ "$rc" = 1 ] || fail "$system first start: exit code $rc, not 1 (nothing converted)"
+  INI=$dir/vorla-sql.INI
+  [ -f "$INI" ] || fail "$system first start made no settings file"
+  set_key Zieldb katalog.db
+  set_key "Table " MovieData
+  set_key Quelle "\"$quelle\\sample\\\""
+  set_key AutoStart TRUE
+  rc=$($run)
+  [ "$rc" = 0 ] || fail "$system conversion: exit code $rc"
+  rows=$(sqlite3 "$dir/sample/katalog.db" 'SELECT count(*) FROM MovieData;')
+  [ "$rows" = 31 ] || fail "$system conversion: $rows rows, not 31"
+}
+first_start_and_convert Linux "$LIN" "C:${LIN//\//\\}" linux_run
+echo "PASS: the Linux package unpacks, starts and converts its sample tree ($rows rows)"
+
+# Windows: unzipped and run under Wine with a prefix of its own.
+mkdir -p "$T/win"
+LC_ALL=C.UTF-8 unzip -q "$zipfile" -d "$T/win"
+WINDIR=$T/win/vorla-sql
+[ -f "$WINDIR/sample/Heimatfilm/Grüße aus dem Tal (1956)/movie.xml" ] || fail "umlaut names lost in the zip"
+[ "$(grep -c $'\r$' "$WINDIR/README.txt")" = "$(wc -l <"$WINDIR/README.txt")" ] || fail "README.txt has lines without CR LF"
+export WINEPREFIX=$T/prefix
+wineboot -i >/dev/null 2>&1
+wine_run() {
+  local rc=0
+  (cd "$WINDIR" && timeout 120 wine vorla-sql.exe </dev/null >/dev/null 2>&1) || rc=$?
+  echo "$rc"
+}
+first_start_and_convert Windows "$WINDIR" "$(zpath "$WINDIR")" wine_run
+echo "PASS: the Windows package unpacks, starts and converts its sample tree under Wine ($rows rows)"
