@@ -66,6 +66,7 @@ test_chooser_and_capture
 test_second_copy
 test_console_keys
 test_unattended_loop
+test_long_paths
 end_scenario
 
 echo "Windows part: $((SECONDS - started)) s"
