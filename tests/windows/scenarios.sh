@@ -199,7 +199,7 @@ test_long_paths() {
   for i in 1 2 3 4 5 6 7 8 9 10; do rel+="Ein recht langer Ordnername Nummer $i/"; done
   rel+="Film (2001)"
   mkdir -p "$S/Filme/$rel"
-  printf '<movie><genre>Drama</genre><year>2001</year><rating>8</rating></movie>\r\n%100s\r\n' "" \
+  printf '<movie><genres><genre>Drama</genre></genres><year>2001</year></movie>\r\n%100s\r\n' "" \
     >"$S/Filme/$rel/movie.xml"
   unattended_conversion "$S/Filme"
   local rows
