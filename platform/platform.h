@@ -77,6 +77,11 @@ bool DeleteFile(std::string_view path);
 // Puts the file `from` in place of the existing file `to` in one step, so `to` is
 // always either its old or its new content, never a cut-off one.
 bool ReplaceFile(std::string_view from, std::string_view to, std::string* reason = nullptr);
+// Gives a file new content that is durable once this returns, the file always holding
+// its old or its new content: written beside it (beside a link's target, so a link stays
+// a link) with its mode and owner, then put in its place; written over in place where a
+// new file could not keep the owner or the folder takes none. A dangling link fails.
+bool RewriteFile(std::string_view path, std::string_view content, std::string* reason = nullptr);
 
 // ---------------------------------------------------------------- program and drives
 std::string ProgramFilePath();   // the running program file, program form

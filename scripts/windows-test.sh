@@ -67,6 +67,7 @@ test_second_copy
 test_console_keys
 test_unattended_loop
 test_command_line
+test_long_paths
 end_scenario
 
 echo "Windows part: $((SECONDS - started)) s"

@@ -295,23 +295,10 @@ void WriteString(std::string_view path, std::string_view section, std::string_vi
     out += keyLine;
   }
 
-  // Written whole beside the file and then put in its place in one step: a full disk
-  // or a crash mid-write must never leave the user's settings cut off.
-  const std::string trialPath = std::string(path) + ".$$$";
+  // The whole new text takes the old one's place in one durable step: a full disk or a
+  // crash mid-write must never leave the user's settings cut off.
   std::string reason;
-  bool written = false;
-  try {
-    TextFile trial;
-    trial.Open(trialPath, TextFile::Mode::Create);
-    trial.Write(out);
-    trial.Close();
-    written = true;
-  } catch (const IoError& e) {
-    reason = e.reason;
-  }
-  if (written && plat::ReplaceFile(trialPath, path, &reason)) return;
-  plat::DeleteFile(trialPath);
-  throw IoError(std::string(path), reason);
+  if (!plat::RewriteFile(path, out, &reason)) throw IoError(std::string(path), reason);
 }
 
 void WriteSettingValue(std::string_view path, std::string_view section, std::string_view key,

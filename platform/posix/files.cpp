@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -422,6 +423,88 @@ bool ReplaceFile(std::string_view from, std::string_view to, std::string* reason
   if (rename(hostFrom.c_str(), hostTo.c_str()) != 0) {
     SetReason(reason, errno);
     return false;
+  }
+  return true;
+}
+
+namespace {
+
+bool Fail(std::string* reason, int err) {
+  SetReason(reason, err);
+  return false;
+}
+
+// Writes the whole content from the start of an open file and makes it durable.
+bool WriteDurably(int fd, std::string_view content, std::string* reason) {
+  File f{fd};
+  if (!WriteFile(&f, content.data(), content.size(), reason)) return false;
+  if (ftruncate(fd, static_cast<off_t>(content.size())) != 0 || fsync(fd) != 0)
+    return Fail(reason, errno);
+  return true;
+}
+
+// Where a new file could not take the old one's place: written over where it stands.
+bool RewriteInPlace(const std::string& target, std::string_view content, std::string* reason) {
+  int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return Fail(reason, errno);
+  bool ok = WriteDurably(fd, content, reason);
+  if (close(fd) != 0 && ok) ok = Fail(reason, errno);
+  return ok;
+}
+
+}  // namespace
+
+bool RewriteFile(std::string_view path, std::string_view content, std::string* reason) {
+  std::string target;
+  bool exists;
+  if (!ResolvePath(path, target, exists)) return Fail(reason, ENOENT);
+  struct stat st {};
+  if (exists) {
+    // A link is rewritten at its target, so it stays a link; a dangling one fails here.
+    char* real = realpath(target.c_str(), nullptr);
+    if (real == nullptr) return Fail(reason, errno);
+    target = real;
+    free(real);
+    if (stat(target.c_str(), &st) != 0) return Fail(reason, errno);
+    if (!S_ISREG(st.st_mode)) return Fail(reason, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    // Like Windows: a read-only file is not rewritten, although its folder would allow it.
+    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return Fail(reason, errno);
+  }
+  posix::ForgetCachedListing();
+  // Only the owner or root can give a new file the old one's owner.
+  const uid_t me = geteuid();
+  if (exists && me != 0 && me != st.st_uid) return RewriteInPlace(target, content, reason);
+
+  const std::string trial = target + ".$$$";
+  unlink(trial.c_str());  // left behind by a killed run
+  int fd = open(trial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+  if (fd < 0) {
+    const int err = errno;
+    if (exists && (err == EACCES || err == EPERM)) return RewriteInPlace(target, content, reason);
+    return Fail(reason, err);
+  }
+  // Owner before mode: a change of owner clears the set-id bits.
+  if (exists && fchown(fd, me == 0 ? st.st_uid : static_cast<uid_t>(-1), st.st_gid) != 0) {
+    // Not a member of the file's group: a new file could not keep it.
+    close(fd);
+    unlink(trial.c_str());
+    return RewriteInPlace(target, content, reason);
+  }
+  bool ok = (!exists || fchmod(fd, st.st_mode & 07777) == 0 || Fail(reason, errno)) &&
+            WriteDurably(fd, content, reason);
+  if (close(fd) != 0 && ok) ok = Fail(reason, errno);
+  if (ok && rename(trial.c_str(), target.c_str()) != 0) ok = Fail(reason, errno);
+  if (!ok) {
+    unlink(trial.c_str());
+    return false;
+  }
+  // The rename itself is durable only once its folder is.
+  const size_t slash = target.rfind('/');
+  int dir = open(slash == 0 ? "/" : target.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    const bool synced = fsync(dir) == 0 || errno != EIO;
+    close(dir);
+    if (!synced) return Fail(reason, EIO);
   }
   return true;
 }

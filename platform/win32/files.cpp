@@ -21,6 +21,10 @@ namespace {
 using win::HostPath;
 using win::ProgramFromWide;
 
+// Every file call takes its path from here, so folders deeper than 260 characters are
+// reached too.
+std::wstring ApiPath(std::string_view path) { return win::ApiPath(HostPath(path)); }
+
 // No "insert a disk" dialog for an empty drive: a failed call is enough.
 const UINT gErrorMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 
@@ -61,7 +65,7 @@ bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
   std::string_view folder = folderAndPattern.substr(0, cut == std::string_view::npos ? 0 : cut + 1);
   std::string_view pattern = folderAndPattern.substr(folder.size());
   // Wildcards cannot be resolved by the name rule: the pattern is taken as it reads.
-  std::wstring host = HostPath(folder) + win::WideFromCp1252(pattern);
+  std::wstring host = win::ApiPath(HostPath(folder) + win::WideFromCp1252(pattern));
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirst(host, data);
   if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
@@ -84,7 +88,7 @@ bool FindEntry(std::string_view path, DirEntry& out) {
   if (path.find_first_of("*?") != std::string_view::npos) return false;
   // A folder named with its trailing backslash is found by its name as well.
   if (path.size() > 3 && path.back() == '\\') path.remove_suffix(1);
-  std::wstring host = HostPath(path);
+  std::wstring host = ApiPath(path);
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirst(host, data);
   if (find != INVALID_HANDLE_VALUE) {
@@ -108,7 +112,7 @@ bool GetFolderId(std::string_view folder, FolderId& out) {
   if (path.size() > 3 && path.back() == '\\') path.pop_back();
   // Opening follows junctions and links, so a loop back to an ancestor shows the
   // ancestor's identity.
-  HANDLE h = CreateFileW(HostPath(path).c_str(), FILE_READ_ATTRIBUTES,
+  HANDLE h = CreateFileW(ApiPath(path).c_str(), FILE_READ_ATTRIBUTES,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
@@ -147,7 +151,7 @@ File* OpenFile(std::string_view path, OpenMode mode, std::string* reason) {
     access = FILE_APPEND_DATA | SYNCHRONIZE;
     share = FILE_SHARE_READ;
   }
-  HANDLE h = CreateFileW(HostPath(path).c_str(), access, share, nullptr, disposition,
+  HANDLE h = CreateFileW(ApiPath(path).c_str(), access, share, nullptr, disposition,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     SetReason(reason, GetLastError());
@@ -196,13 +200,88 @@ bool CloseFile(File* f, std::string* reason) {
   return ok;
 }
 
-bool DeleteFile(std::string_view path) { return DeleteFileW(HostPath(path).c_str()); }
+bool DeleteFile(std::string_view path) { return DeleteFileW(ApiPath(path).c_str()); }
 
 bool ReplaceFile(std::string_view from, std::string_view to, std::string* reason) {
-  if (MoveFileExW(HostPath(from).c_str(), HostPath(to).c_str(),
+  if (MoveFileExW(ApiPath(from).c_str(), ApiPath(to).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return true;
   SetReason(reason, GetLastError());
+  return false;
+}
+
+namespace {
+
+// The file an existing path ends at, through any links; false when it leads nowhere.
+bool FinalPath(const std::wstring& path, std::wstring& out) {
+  HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  std::wstring final(MAX_PATH, L'\0');
+  DWORD n = GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), 0);
+  if (n >= final.size()) {
+    final.resize(n);
+    n = GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), 0);
+  }
+  CloseHandle(h);
+  out = n == 0 || n >= final.size() ? path : final.substr(0, n);
+  return true;
+}
+
+bool WriteAndFlush(HANDLE h, std::string_view content, std::string* reason) {
+  File f{h};
+  if (!WriteFile(&f, content.data(), content.size(), reason)) return false;
+  if (SetEndOfFile(h) && FlushFileBuffers(h)) return true;
+  SetReason(reason, GetLastError());
+  return false;
+}
+
+bool RewriteInPlace(const std::wstring& target, std::string_view content, std::string* reason) {
+  HANDLE h = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_WRITE_THROUGH, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    SetReason(reason, GetLastError());
+    return false;
+  }
+  bool ok = WriteAndFlush(h, content, reason);
+  CloseHandle(h);
+  return ok;
+}
+
+}  // namespace
+
+bool RewriteFile(std::string_view path, std::string_view content, std::string* reason) {
+  std::wstring target = ApiPath(path);
+  const bool exists = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (exists && !FinalPath(target, target)) {  // a link that leads nowhere
+    SetReason(reason, GetLastError());
+    return false;
+  }
+  const DWORD targetAttributes = exists ? GetFileAttributesW(target.c_str()) : 0;
+  if (targetAttributes == INVALID_FILE_ATTRIBUTES ||
+      (targetAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
+    SetReason(reason, targetAttributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_ACCESS_DENIED);
+    return false;
+  }
+  // The new file takes the old one's hidden, system and archive marks.
+  const DWORD keep = exists ? targetAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                                  FILE_ATTRIBUTE_ARCHIVE)
+                            : 0;
+  const std::wstring trial = target + L".$$$";
+  HANDLE h = CreateFileW(trial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         (keep ? keep : FILE_ATTRIBUTE_NORMAL) | FILE_FLAG_WRITE_THROUGH, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (exists && error == ERROR_ACCESS_DENIED) return RewriteInPlace(target, content, reason);
+    SetReason(reason, error);
+    return false;
+  }
+  bool ok = WriteAndFlush(h, content, reason);
+  CloseHandle(h);
+  if (ok && MoveFileExW(trial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  if (ok) SetReason(reason, GetLastError());
+  DeleteFileW(trial.c_str());
   return false;
 }
 

@@ -48,7 +48,18 @@ bool Utf8Reading(std::string_view component, std::wstring& out) {
   return !ascii && WideFromUtf8(component, out);
 }
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(ApiPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Below this length every file call takes a path as it is (CreateDirectory's limit is
+// MAX_PATH less room for an 8.3 name).
+constexpr size_t kShortPath = MAX_PATH - 12;
+
+bool IsAbsolute(std::wstring_view path) {
+  return (path.size() >= 3 && path[1] == L':' && IsSeparator(path[2])) ||
+         (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]));
+}
 
 }  // namespace
 
@@ -107,6 +118,26 @@ std::wstring HostPath(std::string_view path) {
     start = i + 1;
   }
   return out;
+}
+
+std::wstring ApiPath(std::wstring_view hostPath) {
+  std::wstring path(hostPath);
+  if (path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\")) return path;
+  // Normalising only ever shortens an absolute path.
+  if (path.size() < kShortPath && IsAbsolute(path)) return path;
+  std::wstring full(std::max<size_t>(path.size() + MAX_PATH, 2 * MAX_PATH), L'\0');
+  for (;;) {
+    DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0) return path;
+    if (n < full.size()) {
+      full.resize(n);
+      break;
+    }
+    full.resize(n);
+  }
+  if (full.size() < kShortPath) return path;
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
 }
 
 std::string ReasonText(unsigned long error) {

@@ -16,6 +16,11 @@ std::string ProgramFromWide(std::wstring_view path);
 // The wide path a program path addresses: each component's Windows-1252 reading
 // when that exists (or nothing exists), else its UTF-8 reading when that exists.
 std::wstring HostPath(std::string_view programPath);
+// The form of a wide host path to hand to the file API: a short absolute path as it
+// is; a longer one, or a relative one that grows long, fully normalised ("/", "." and
+// ".." resolved) with the "\\?\" prefix ("\\?\UNC\" for shares), which lifts the
+// 260-character limit. Already prefixed paths stay as they are.
+std::wstring ApiPath(std::wstring_view hostPath);
 // UTF-8 as UTF-16; false when the text is not UTF-8.
 bool WideFromUtf8(std::string_view text, std::wstring& out);
 // UTF-16 as UTF-8 (lone surrogates become U+FFFD).

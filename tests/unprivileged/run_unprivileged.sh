@@ -8,7 +8,7 @@ if [ "$(id -u)" != 0 ] || ! command -v setpriv >/dev/null || ! id nobody >/dev/n
   exit 77
 fi
 cases=(
-  "$1" "SettingsFileTest.WriteSettingValueLeavesAReadOnlyFileAlone"
+  "$1" "SettingsFileTest.WriteSettingValueLeavesAReadOnlyFileAlone:SettingsLinkTest.ALinkToAReadOnlyFileIsAnInputOutputError:SettingsLinkTest.ALinkIntoAFolderWithoutWritePermissionIsRewrittenInPlace"
   "$2" "FolderScan.AnUnlistableFolderCountsAsWithoutXml:StatementFileTest.AnUnreadableFileYieldsNoRowAndNoProtocolLine"
 )
 # The build tree may lie where nobody cannot reach: copy the programs out.

@@ -156,6 +156,19 @@ test_byte_input() {
   echo "PASS: piped and file input is read as bytes and its end ends the run"
 }
 
+# One run without a console that converts FOLDER by AutoStart into katalog.db; it must
+# end by itself with exit code 0.
+unattended_conversion() {  # folder
+  make_settings
+  set_key Zieldb katalog.db
+  set_key "Table " MovieData
+  set_key Quelle "\"$(program_path "$1")\\\""
+  set_key AutoStart TRUE
+  local rc=0
+  (cd "$RUN" && timeout 60 wine vorla-sql.exe </dev/null >/dev/null 2>&1) || rc=$?
+  [ "$rc" = 0 ] || fail "exit code $rc"
+}
+
 # Without a console (input and output redirected) AutoStart converts once and the end
 # of input ends the run; a link back to an ancestor is not walked again. (Wine cannot
 # make junctions; a host symbolic link shows it a folder of the same identity.)
@@ -165,14 +178,7 @@ test_unattended_loop() {
   printf '<movie><genre>Drama</genre><year>2001</year><rating>8</rating></movie>\r\n%100s\r\n' "" \
     >"$S/Filme/A/movie.xml"
   ln -s ../.. "$S/Filme/A/B/zurueck"
-  make_settings
-  set_key Zieldb katalog.db
-  set_key "Table " MovieData
-  set_key Quelle "\"$(program_path "$S/Filme")\\\""
-  set_key AutoStart TRUE
-  local rc=0
-  (cd "$RUN" && timeout 60 wine vorla-sql.exe </dev/null >/dev/null 2>&1) || rc=$?
-  [ "$rc" = 0 ] || fail "exit code $rc"
+  unattended_conversion "$S/Filme"
   grep -aq "fehlerfrei erzeugt" "$RUN/Protokoll.TXT" || fail "no successful conversion logged"
   [ "$(sqlite3 "$S/Filme/katalog.db" 'SELECT Folder FROM MovieData;')" = "A" ] ||
     fail "rows: $(sqlite3 "$S/Filme/katalog.db" 'SELECT Folder FROM MovieData;')"
@@ -196,4 +202,21 @@ test_command_line() {
   grep -qF 'unbekanntes Argument "-x"' "$S/err" || fail "-x: $(cat "$S/err")"
   [ "$(ls -A "$RUN")" = vorla-sql.exe ] || fail "files were written: $(ls -A "$RUN")"
   echo "PASS: /?, --version and an unknown argument print, give their exit codes and write no file"
+}
+
+# A movie folder deeper than 260 characters is walked, read and converted like any
+# other.
+test_long_paths() {
+  scenario long_paths
+  local rel="" i
+  for i in 1 2 3 4 5 6 7 8 9 10; do rel+="Ein recht langer Ordnername Nummer $i/"; done
+  rel+="Film (2001)"
+  mkdir -p "$S/Filme/$rel"
+  printf '<movie><genres><genre>Drama</genre></genres><year>2001</year></movie>\r\n%100s\r\n' "" \
+    >"$S/Filme/$rel/movie.xml"
+  unattended_conversion "$S/Filme"
+  local rows
+  rows=$(sqlite3 -separator '|' "$S/Filme/katalog.db" 'SELECT Genre, Year, Folder FROM MovieData;')
+  [ "$rows" = "Drama|2001|$rel" ] || fail "rows: $rows"
+  echo "PASS: a movie folder deeper than 260 characters converts with its row"
 }
