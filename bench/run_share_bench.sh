@@ -18,6 +18,17 @@ user=$(id -un)
 case "$movies$delay_us" in *[!0-9]*) echo "usage: $0 [work folder] [movies] [delay µs]" >&2; exit 2 ;; esac
 
 say() { echo "run_share_bench: $*" >&2; }
+child=
+bounded() {  # seconds command...: a time limit, and a signal to this script ends it too
+  timeout "$@" &
+  child=$!
+  local rc=0
+  wait "$child" || rc=$?
+  child=
+  return "$rc"
+}
+trap '[ -z "$child" ] || kill "$child" 2>/dev/null' EXIT
+trap 'exit 130' INT TERM HUP
 die() { say "$*"; exit 1; }
 
 [ -c /dev/fuse ] || die "/dev/fuse is missing: this machine (or container) cannot mount FUSE file systems"
@@ -26,7 +37,7 @@ die() { say "$*"; exit 1; }
 # Installing openssh-server may start the system's sshd on port 22: stop one that the
 # install started, this benchmark needs none.
 before=" $( (pgrep -x sshd || true) | tr '\n' ' ') "
-timeout 1800 bash scripts/install-deps.sh
+bounded 1800 bash scripts/install-deps.sh
 for pid in $(pgrep -x sshd || true); do
   case "$before" in *" $pid "*) ;; *)
     say "stopping the system sshd (pid $pid) that the package install started"
@@ -42,16 +53,16 @@ while read -r _ m type _; do
 done </proc/mounts
 
 # GCC 12 reports false -Wrestrict overlaps in inlined std::string code at -O2.
-timeout 1800 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORLA_TESTS=OFF \
+bounded 1800 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORLA_TESTS=OFF \
   -DCMAKE_CXX_FLAGS=-Wno-restrict >/dev/null
-timeout 1800 cmake --build "$build" -j 2 \
+bounded 1800 cmake --build "$build" -j 2 \
   --target vorla-sql vorla_bench_tree vorla_share_relay vorla_share_floor >/dev/null
 
 tree=$work/tree-$movies
 if [ ! -f "$tree.complete" ]; then
   rm -rf "$tree"
   mkdir -p "$work"
-  timeout 600 "$build/bench/vorla_bench_tree" "$tree" "$movies"
+  bounded 600 "$build/bench/vorla_bench_tree" "$tree" "$movies"
   touch "$tree.complete"
 fi
 tree=$(cd "$tree" && pwd)
@@ -75,6 +86,7 @@ unmount_share() {
 
 cleanup() {
   set +e
+  [ -z "$child" ] || kill "$child" 2>/dev/null
   unmount_share
   for pid in $relay_pid $sshd_pid; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
   # Never remove through a mount that is still there: that would delete the tree.
@@ -85,7 +97,6 @@ cleanup() {
   fi
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
 
 free_port() {  # an unprivileged loopback port nobody listens on, other than $1
   local p
@@ -175,8 +186,8 @@ convert() {  # env arguments for the run
   mount_share
   local start rc=0
   start=$(now)
-  (cd "$tmp/run" && exec timeout 900 env XDG_RUNTIME_DIR="$tmp/xdg" VORLASQL_DRIVES="M=$mnt" "$@" \
-    ./vorla-sql </dev/null >"$tmp/out" 2>&1) || rc=$?
+  bounded 900 env -C "$tmp/run" "$@" XDG_RUNTIME_DIR="$tmp/xdg" VORLASQL_DRIVES="M=$mnt" \
+    ./vorla-sql </dev/null >"$tmp/out" 2>&1 || rc=$?
   secs=$(since "$start")
   unmount_share
   [ "$rc" -eq 0 ] || die "the conversion ended with exit code $rc: $(tail -n 3 "$tmp/run/Protokoll.TXT")"
@@ -188,7 +199,7 @@ cat_all() {
   mount_share
   local start
   start=$(now)
-  (cd "$mnt" && timeout 900 bash -c 'find . -type f -print0 | xargs -0 cat >/dev/null') ||
+  bounded 900 bash -c 'cd "$1" && find . -type f -print0 | xargs -0 cat >/dev/null' _ "$mnt" ||
     die "find | xargs cat failed"
   secs=$(since "$start")
   unmount_share
@@ -196,15 +207,15 @@ cat_all() {
 
 parallel_floor() {
   mount_share
-  timeout 900 "$build/bench/vorla_share_floor" "$mnt" "$floor_threads" >"$tmp/floor.out" ||
+  bounded 900 "$build/bench/vorla_share_floor" "$mnt" "$floor_threads" >"$tmp/floor.out" ||
     die "the parallel floor failed"
   unmount_share
   read -r secs floor_files _ <"$tmp/floor.out"
 }
 
 load_before=$(uptime)
-convert env -u VORLASQL_THREADS; conv_default=$secs
-convert env VORLASQL_THREADS=1; conv_one=$secs
+convert -u VORLASQL_THREADS; conv_default=$secs
+convert VORLASQL_THREADS=1; conv_one=$secs
 cat_all; seq_cat=$secs
 parallel_floor; par_floor=$secs
 load_after=$(uptime)
