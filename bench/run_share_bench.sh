@@ -34,16 +34,19 @@ die() { say "$*"; exit 1; }
 [ -c /dev/fuse ] || die "/dev/fuse is missing: this machine (or container) cannot mount FUSE file systems"
 
 # What the share needs (openssh-server, sshfs, fuse3) comes with the build's packages.
-# Installing openssh-server may start the system's sshd on port 22: stop one that the
-# install started, this benchmark needs none.
-before=" $( (pgrep -x sshd || true) | tr '\n' ' ') "
+# Installing openssh-server may start the system's sshd on port 22; this benchmark
+# needs none, so one that the install started is stopped again.
+sshd_known() { dpkg-query -W -f='${Status}' openssh-server 2>/dev/null | grep -q 'install ok installed'; }
+had_sshd=yes
+sshd_known || had_sshd=no
 bounded 1800 bash scripts/install-deps.sh
-for pid in $(pgrep -x sshd || true); do
-  case "$before" in *" $pid "*) ;; *)
-    say "stopping the system sshd (pid $pid) that the package install started"
-    kill "$pid" ;;
-  esac
-done
+if [ "$had_sshd" = no ] && [ -s /run/sshd.pid ]; then
+  pid=$(cat /run/sshd.pid)
+  if [ "$(ps -o comm= -p "$pid")" = sshd ]; then
+    say "the package install started the system's sshd (pid $pid); stopping it"
+    kill "$pid"
+  fi
+fi
 
 # A killed sshfs of an earlier run leaves a dead mount behind: clear those.
 while read -r _ m type _; do
