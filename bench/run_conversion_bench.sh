@@ -41,7 +41,7 @@ for n in 10000 100000; do
   done
   conv[$n]=$secs
   convcpu[$n]=$cpu
-  printf '%6d movies  wall: conversion %6.2f s | floor %5.2f s | sqlite3 STMT.TXT %5.2f s | ratio %.2f (target <= 1.5)\n' \
+  printf '%6d movies  wall: conversion %6.2f s | floor %5.2f s | sqlite3 STMT.TXT %5.2f s | ratio %.2f (target <= 1.0)\n' \
     "$n" "$secs" "$floor" "$sql" "$(awk -v c="$secs" -v f="$floor" -v s="$sql" 'BEGIN { print c / (f + s) }')"
   printf '               cpu:  conversion %6.2f s | floor %5.2f s | sqlite3 STMT.TXT %5.2f s | ratio %.2f\n' \
     "$cpu" "$floorcpu" "$sqlcpu" "$(awk -v c="$cpu" -v f="$floorcpu" -v s="$sqlcpu" 'BEGIN { print c / (f + s) }')"

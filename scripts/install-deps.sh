@@ -2,7 +2,8 @@
 # Installs with apt-get what building and testing need, when it is missing.
 set -euo pipefail
 pkgs=(g++ cmake make pkg-config libsqlite3-dev libicu-dev libgtest-dev googletest
-      tmux sqlite3 locales clang-14 libclang-rt-14-dev)
+      tmux sqlite3 locales clang-14 libclang-rt-14-dev
+      openssh-server sshfs fuse3)
 pkgs+=("$@")
 missing=()
 for p in "${pkgs[@]}"; do
