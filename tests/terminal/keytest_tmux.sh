@@ -4,32 +4,9 @@
 # restored after a normal end and after SIGTERM; random bytes and a 10 MB burst
 # neither crash nor hang it.
 set -euo pipefail
-export LC_ALL=C.UTF-8
+source "$(dirname "$0")/tmux_lib.sh"
 bin=$1
-work=$(mktemp -d)
-sock=vorla-keytest-$$
-T() { tmux -L "$sock" "$@"; }
-cleanup() { T kill-server 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
 
-screen() { T capture-pane -p -t k; }
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen:"; screen || true
-  exit 1
-}
-# Waits up to $2 seconds (default 10) for a text on the screen.
-wait_for() {
-  local text=$1 limit=$(( ${2:-10} * 10 ))
-  for ((i = 0; i < limit; i++)); do
-    screen | grep -qF -- "$text" && return 0
-    sleep 0.1
-  done
-  fail "waited for '$text'"
-}
-row() { screen | sed -n "$1p"; }
-# The character in one cell (row, column; 1-based).
-cell() { local line; line=$(row "$1"); echo "${line:$(($2 - 1)):1}"; }
 row_sgr() { T capture-pane -p -e -t k | sed -n "$1p"; }
 flag() { T display -p -t k "#{$1}"; }
 

@@ -7,37 +7,12 @@
 #
 #   terminal_size_tmux.sh path/to/vorla-keytest path/to/vorla-sql
 set -euo pipefail
-export LC_ALL=C.UTF-8
+source "$(dirname "$0")/tmux_lib.sh"
 keytest=$1
 program=$2
-work=$(mktemp -d /tmp/vts.XXXXXX)
-sock=vorla-size-$$
-T() { tmux -L "$sock" "$@"; }
 storm_pid=
-cleanup() {
-  [ -z "$storm_pid" ] || kill "$storm_pid" 2>/dev/null || true
-  T kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+on_exit() { [ -z "$storm_pid" ] || kill "$storm_pid" 2>/dev/null || true; }
 
-screen() { T capture-pane -p -t k; }
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen:"; screen || true
-  exit 1
-}
-# Polls a condition up to $2 seconds (default 20).
-poll() {
-  local limit=$((SECONDS + ${2:-20}))
-  until eval "$1"; do
-    [ "$SECONDS" -lt "$limit" ] || return 1
-    sleep 0.05
-  done
-}
-wait_for() { poll "screen | grep -qF -- $(printf '%q' "$1")" "${2:-20}" || fail "waited for '$1'"; }
-row() { screen | sed -n "$1p"; }
-cell() { local line; line=$(row "$1"); echo "${line:$(($2 - 1)):1}"; }
 cursor() { T display -p -t k '#{cursor_x},#{cursor_y}'; }
 size() { T resize-window -t k -x "$1" -y "$2"; }
 notice() { echo "Bitte das Fenster auf mindestens 80×25 Zeichen vergrößern (jetzt $1)"; }
@@ -54,7 +29,7 @@ exit_code() { poll "[ -s $work/exit ]" 30 || fail "program did not end"; cat "$w
 
 # ---- the key test: notice, held key, centred screen, 1x1
 start 80 24 "$keytest --log $work/keys.log"
-wait_for "$(notice 80×24)"
+wait_for "$(notice 80×24)" 30
 screen | grep -q "Tastentest" && fail "screen drawn in a terminal one row short"
 T send-keys -t k a
 sleep 1
@@ -91,9 +66,9 @@ chmod 700 "$work/xdg"
 cp "$program" "$work/run/vorla-sql"
 run="cd $work/run && env XDG_RUNTIME_DIR=$work/xdg VORLASQL_DRIVES=M=$work/m ./vorla-sql"
 start 80 25 "$run"
-wait_for "Weiter mit <Enter>"
+wait_for "Weiter mit <Enter>" 30
 size 80 24
-wait_for "$(notice 80×24)"
+wait_for "$(notice 80×24)" 30
 T send-keys -t k Enter
 sleep 1
 [ ! -s "$work/exit" ] || fail "Enter acted on while the notice showed"
@@ -124,11 +99,11 @@ movies() {  # count: that many movie folders under M:\Filme
 rows_in_table() { sqlite3 "$work/m/Filme/kat.db" 'SELECT count(*) FROM Movies;' 2>/dev/null; }
 movies 50
 start 80 24 "$run"
-wait_for "$(notice 80×24)"
+wait_for "$(notice 80×24)" 30
 poll '[ "$(rows_in_table)" = 50 ]' 60 || fail "no conversion while the notice showed"
 screen | grep -qF "$(notice 80×24)" || fail "notice gone though the terminal is still small"
 size 80 25
-wait_for "Weiter mit <Enter>"
+wait_for "Weiter mit <Enter>" 30
 screen | grep -q "Automatisch konvertiert" || fail "result of the conversion not shown"
 T send-keys -t k Enter
 [ "$(exit_code)" = 0 ] || fail "run with the notice ended with $(cat "$work/exit")"
@@ -153,7 +128,7 @@ kill "$storm_pid"
 wait "$storm_pid" 2>/dev/null || true
 storm_pid=
 size 80 25
-wait_for "Weiter mit <Enter>"
+wait_for "Weiter mit <Enter>" 30
 [ "$(rows_in_table)" = 3000 ] || fail "table holds $(rows_in_table) rows after the resizes"
 T send-keys -t k Enter
 [ "$(exit_code)" = 0 ] || fail "run with the resizes ended with $(cat "$work/exit")"
