@@ -24,6 +24,8 @@ bool TakeRepaintRequest();
 
 // Presenter: draw everything again from the last image (after resize or continue).
 void Repaint();
+// Presenter: the terminal is too small and shows the notice in place of the screen.
+bool ScreenHidden();
 // Keyboard: input is already waiting (events parsed or bytes readable).
 bool InputWaiting();
 

@@ -1,5 +1,7 @@
 // terminal_keyboard.cpp - key events from standard input: a terminal in raw mode, or
 // a pipe or file read the same way. End of input ends the reading, never a spin.
+// Keys typed while the terminal is too small for the screen were typed blind: they
+// wait until the screen is back.
 #include <poll.h>
 #include <termios.h>
 #include <time.h>
@@ -22,6 +24,17 @@ std::vector<InputEvent> gParsed;
 bool gEnded = false;
 int64_t gLastByteMs = 0;
 
+// Enough for any typing; a paste beyond it waits in the terminal's own buffer.
+constexpr size_t kMaxHeldEvents = 4096;
+
+bool FromTerminal() {
+  static const bool fromTerminal = isatty(STDIN_FILENO);
+  return fromTerminal;
+}
+
+// A pipe or file is a script, not typing; a terminal that went away shows nothing.
+bool Held() { return FromTerminal() && !gEnded && term::ScreenHidden() && term::WakeFd() >= 0; }
+
 int64_t NowMs() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -39,7 +52,7 @@ void EndOfInput() {
   gEnded = true;
 }
 
-// Waits for bytes (or the end of an ESC's wait) and parses them.
+// Waits for bytes (or the end of an ESC's wait, or a resize) and parses them.
 void ReadMore() {
   int timeout = -1;
   if (gParser.Waiting()) {
@@ -51,7 +64,9 @@ void ReadMore() {
     }
     timeout = static_cast<int>(TerminalInputParser::kEscapeWaitMs - elapsed);
   }
-  struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {term::WakeFd(), POLLIN, 0}};
+  // While keys are held and plenty are queued, only a resize can change anything.
+  const bool full = Held() && gQueue.size() >= kMaxHeldEvents;
+  struct pollfd fds[2] = {{full ? -1 : STDIN_FILENO, POLLIN, 0}, {term::WakeFd(), POLLIN, 0}};
   const int n = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout);
   if (n < 0) {
     if (errno != EINTR && errno != EAGAIN) EndOfInput();
@@ -77,8 +92,8 @@ void ReadMore() {
 
 bool ReadInputEvent(InputEvent& ev) {
   term::TakeOverTerminal();
-  while (gQueue.empty()) {
-    if (gEnded) return false;
+  while (gQueue.empty() || Held()) {
+    if (gEnded && gQueue.empty()) return false;
     ReadMore();
   }
   ev = gQueue.front();
@@ -89,8 +104,7 @@ bool ReadInputEvent(InputEvent& ev) {
 void FlushInput() {
   // Only a terminal has keys typed ahead; a pipe or file is a script whose every key
   // counts, so its bytes are kept.
-  static const bool fromTerminal = isatty(STDIN_FILENO);
-  if (!fromTerminal) return;
+  if (!FromTerminal()) return;
   tcflush(STDIN_FILENO, TCIFLUSH);
   gQueue.clear();
   gParser.Reset();
@@ -100,6 +114,7 @@ void SetProcessedInput(bool on) { term::SetProcessed(on); }
 
 namespace term {
 bool InputWaiting() {
+  if (Held()) return false;  // the screen is not shown; keys wait for it
   if (!gQueue.empty()) return true;
   if (gEnded) return false;
   struct pollfd p = {STDIN_FILENO, POLLIN, 0};

@@ -1,12 +1,12 @@
 // terminal_screen.cpp - shows the core's cell model on an ANSI terminal: only cells
 // that differ from what the terminal shows are sent, as UTF-8 with SGR colours, at
-// most about 30 times a second unless forced.
+// most about 30 times a second unless forced. A larger terminal shows the screen in its
+// middle; a smaller one a notice until it is large enough again.
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include "platform/codepage.h"
 #include "platform/platform.h"
 #include "platform/posix/terminal.h"
+#include "platform/terminal_layout.h"
 
 namespace plat {
 namespace {
@@ -25,9 +26,10 @@ constexpr int64_t kMinPresentGapNs = 33'000'000;  // about 30 presents a second
 struct Presenter {
   bool active = false;
   bool linuxConsole = false;  // no bright backgrounds: blink stands for them
-  ScreenImage shown;          // what the terminal shows (when valid)
-  bool valid = false;
+  ScreenImage shown;          // the last image presented; on the terminal when valid and fits
+  bool valid = false;         // the terminal shows shown, or the notice for its size
   bool haveImage = false;
+  TerminalLayout layout;      // for the terminal's size
   int attr = -1;              // SGR attribute in effect; -1 unknown
   int cursorShape = -1;       // DECSCUSR in effect
   int64_t lastPresentNs = 0;
@@ -46,6 +48,7 @@ int64_t NowNs() {
   return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
 }
 
+// The terminal's size as it is now; what it shows must be drawn again.
 void QuerySize() {
   struct winsize ws;
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
@@ -55,6 +58,8 @@ void QuerySize() {
     gP.columns = kScreenColumns;
     gP.rows = kScreenRows;
   }
+  gP.layout = LayOutTerminal(gP.columns, gP.rows);
+  gP.valid = false;
 }
 
 // Sends everything or gives up when the terminal has gone.
@@ -126,20 +131,19 @@ void AppendGlyph(std::string& s, char16_t g) {
 void Render(const ScreenImage& image) {
   std::string& s = gP.out;
   const ScreenImage& old = gP.shown;
+  const int top = gP.layout.top, left = gP.layout.left;
   if (!gP.valid) {
-    s += "\x1b[0m\x1b[2J";
+    s += "\x1b[0m\x1b[2J";  // also clears the margin around a centred screen
     gP.attr = -1;
     gP.cursorShape = -1;
   }
-  const int rows = std::min(gP.rows, kScreenRows);
-  const int columns = std::min(gP.columns, kScreenColumns);
   int penRow = -1, penColumn = -1;
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) {
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenColumns; ++c) {
       const Cell& cell = image.cells[r][c];
       if (gP.valid && cell == old.cells[r][c]) continue;
       if (s.empty()) s += "\x1b[?25l";
-      if (penRow != r || penColumn != c) AppendMove(s, r, c);
+      if (penRow != r || penColumn != c) AppendMove(s, top + r, left + c);
       if (cell.attr != gP.attr) {
         AppendAttribute(s, cell.attr);
         gP.attr = cell.attr;
@@ -147,11 +151,12 @@ void Render(const ScreenImage& image) {
       AppendGlyph(s, cell.glyph);
       penRow = r;
       // With autowrap off the pen stays in the terminal's last column.
-      penColumn = c + 1 < gP.columns ? c + 1 : -1;
+      penColumn = left + c + 1 < gP.columns ? c + 1 : -1;
     }
   }
-  const bool cursorShown = image.cursorVisible && image.cursorRow < gP.rows &&
-                           image.cursorColumn < gP.columns;
+  const bool cursorShown = image.cursorVisible && image.cursorRow >= 0 &&
+                           image.cursorRow < kScreenRows && image.cursorColumn >= 0 &&
+                           image.cursorColumn < kScreenColumns;
   const int shape = image.cursorSize >= 50 ? 2 : 4;  // steady block or underline
   const bool cursorSame = gP.valid && old.cursorRow == image.cursorRow &&
                           old.cursorColumn == image.cursorColumn &&
@@ -159,7 +164,7 @@ void Render(const ScreenImage& image) {
   if (s.empty() && cursorSame) return;
   if (s.empty()) s += "\x1b[?25l";
   if (cursorShown) {
-    AppendMove(s, image.cursorRow, image.cursorColumn);
+    AppendMove(s, top + image.cursorRow, left + image.cursorColumn);
     if (shape != gP.cursorShape) {
       s += "\x1b[";
       AppendNumber(s, shape);
@@ -178,8 +183,24 @@ void AppendTitle(std::string& s) {
   s += '\x07';
 }
 
+// In place of the screen, in the terminal's own colours, without a cursor.
+void RenderNotice() {
+  std::string& s = gP.out;
+  s += "\x1b[?25l\x1b[0m\x1b[2J";
+  gP.attr = -1;
+  for (const TerminalLayout::Line& line : gP.layout.notice) {
+    AppendMove(s, line.row, line.column);
+    s += cp::Cp1252ToUtf8(line.text);
+  }
+}
+
+// The image goes to the terminal, or is kept for when the terminal is large enough.
 void PresentImage(const ScreenImage& image) {
-  Render(image);
+  if (gP.layout.fits) {
+    Render(image);
+  } else if (!gP.valid) {
+    RenderNotice();
+  }
   Flush(gP.out);
   gP.shown = image;
   gP.valid = true;
@@ -194,16 +215,16 @@ void Repaint() {
   if (!gP.active) return;
   TakeRepaintRequest();
   QuerySize();
-  gP.valid = false;
   if (gP.haveImage) PresentImage(gP.shown);
 }
+
+bool ScreenHidden() { return gP.active && !gP.layout.fits; }
 }  // namespace term
 
 bool ConsoleStart() {
   if (gP.active) return true;
   if (!term::EnterScreen()) return false;
   gP.active = true;
-  gP.valid = false;
   const char* t = std::getenv("TERM");
   gP.linuxConsole = t && std::strcmp(t, "linux") == 0;
   QuerySize();
@@ -220,10 +241,7 @@ void ConsolePresent(const ScreenImage& image, bool force) {
     // Keys already waiting are read without a wait, so the screen may wait too.
     if (!force || term::InputWaiting()) return;
   }
-  if (term::TakeRepaintRequest()) {  // resized or continued: everything again
-    QuerySize();
-    gP.valid = false;
-  }
+  if (term::TakeRepaintRequest()) QuerySize();  // resized or continued: everything again
   PresentImage(image);
 }
 

@@ -60,16 +60,17 @@ wait_for "Taste 9: 252"
 got=$(tr '\n' ' ' < "$work/keys.log" | sed 's/ $//')
 [ "$got" = "$expected" ] || fail "keys: got '$got', expected '$expected'"
 
-# Smaller and larger terminals: what fits is shown, a resize repaints.
+# Smaller and larger terminals: a notice in place of the screen, the screen centred;
+# a resize repaints.
 tm resize-window -t main -x 40 -y 10
 wait_size 40 10
-row 1 | grep -q '^ Vorla-SQL  Tastentest für das Terminal$' || fail "title cut at 40 columns"
-[ "$(cell 5 10)" = "┌" ] && [ "$(cell 10 10)" = "│" ] || fail "box at 40x10"
+wait_for "vergrößern (jetzt 40×10)"
+screen | grep -q "Tastentest" && fail "screen drawn at 40x10"
 tm resize-window -t main -x 200 -y 60
 wait_size 200 60
-poll '[ "$(cell 19 70)" = "┘" ]' || fail "no repaint at 200x60"
-[ "$(cell 5 70)" = "┐" ] && [ "$(cell 19 70)" = "┘" ] || fail "box at 200x60"
-[ -z "$(row 40)" ] || fail "nothing below row 25 at 200x60"
+poll '[ "$(cell 36 130)" = "┘" ]' || fail "no repaint at 200x60"
+[ "$(cell 22 130)" = "┐" ] && [ "$(cell 36 130)" = "┘" ] || fail "box at 200x60"
+[ -z "$(row 17)$(row 43)" ] || fail "something outside the centred screen at 200x60"
 tm resize-window -t main -x 80 -y 25
 wait_size 80 25
 
