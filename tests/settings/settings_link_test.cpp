@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/text_file.h"
+#include "base/text_file.h"
 #include "settings/settings.h"
 #include "temp_folder.h"
 
