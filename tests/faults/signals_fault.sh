@@ -37,8 +37,10 @@ run_case() {  # name, how to end the run, counter that must have started
   local name=$1 how=$2 label=$3 pid dirs xml lines_dirs lines_xml
   rm -f "$RUN/Protokoll.TXT" "$T"/stty.* "$T/exit"
   rm -f "$T/pid"
+  # The pane outlives the program until the checks below close it: on a busy machine
+  # they may come long after its end.
   tm new-session -d -s vsf -x 80 -y 25 \
-    "cd '$RUN' && stty -a >'$T/stty.before' && env XDG_RUNTIME_DIR='$XDG_RUNTIME_DIR' VORLASQL_DRIVES='$VORLASQL_DRIVES' ASAN_OPTIONS='$ASAN_OPTIONS' sh -c 'echo \$\$ >$T/pid; exec ./vorla-sql'; echo \$? >'$T/exit'; stty -a >'$T/stty.after'; sleep 30"
+    "cd '$RUN' && stty -a >'$T/stty.before' && env XDG_RUNTIME_DIR='$XDG_RUNTIME_DIR' VORLASQL_DRIVES='$VORLASQL_DRIVES' ASAN_OPTIONS='$ASAN_OPTIONS' sh -c 'echo \$\$ >$T/pid; exec ./vorla-sql'; echo \$? >'$T/exit'; stty -a >'$T/stty.after'; sleep 3600"
   deadline 60 '[ -s "$T/pid" ]' || fail "$name: the program did not start"
   pid=$(cat "$T/pid")
   # Wait until the conversion has counted something, then end it in the middle.
