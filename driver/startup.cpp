@@ -16,8 +16,8 @@ RunOutcomeRecord RunOutcome;
 
 namespace {
 
-constexpr uint8_t kBarColor = 4;
-constexpr uint8_t kNameColor = 5;
+constexpr uint8_t kBarColor = ColorYellowOnBlue;
+constexpr uint8_t kNameColor = ColorLightCyanOnBlue;
 
 std::string TitleBarText() { return std::string(ProgramTitle) + "  " + std::string(VersionText); }
 
