@@ -30,11 +30,11 @@ constexpr int kListHeight = 20;
 constexpr int kTrackColumn = 78;
 constexpr int kSpaceRow = 22;
 constexpr int kHelpRow = 23;
-constexpr uint8_t kBoxColor = 13;
-constexpr uint8_t kPathColor = 10;
-constexpr uint8_t kSpaceColor = 15;
-constexpr uint8_t kHelpColor = 11;
-constexpr uint8_t kCursorColor = 4;
+constexpr uint8_t kBoxColor = ColorBlackOnGrey;
+constexpr uint8_t kPathColor = ColorYellowOnMagenta;
+constexpr uint8_t kSpaceColor = ColorWhiteOnDarkGrey15;
+constexpr uint8_t kHelpColor = ColorBlueOnGrey;
+constexpr uint8_t kCursorColor = ColorYellowOnBlue;
 
 // The state of one ChooseDirectory call.
 struct ChooserRun {
@@ -45,7 +45,6 @@ struct ChooserRun {
   std::vector<std::string> entryList;
   bool leaveChooser = false;
 };
-ChooserRun* run = nullptr;
 
 char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
@@ -67,54 +66,54 @@ bool HiddenOrSystem(const plat::DirEntry& e) {
 
 bool IsDots(const std::string& name) { return name == "." || name == ".."; }
 
-void AddParentLine() {
+void AddParentLine(ChooserRun& run) {
   std::vector<plat::DirEntry> entries;
-  if (!plat::ListFolder(run->currentFolder + "*.*", entries)) return;
+  if (!plat::ListFolder(run.currentFolder + "*.*", entries)) return;
   for (const plat::DirEntry& e : entries) {
     if (HiddenOrSystem(e)) continue;  // the search does not return them
     if (!(e.attributes & plat::AttrDirectory)) return;
     if (e.name == "..") {
-      run->entryList.push_back(EntryLine(kParentLine, "<DIR> ..\\..", run->currentFolder + ".."));
+      run.entryList.push_back(EntryLine(kParentLine, "<DIR> ..\\..", run.currentFolder + ".."));
       return;
     }
   }
 }
 
-void AddFolderLines() {
+void AddFolderLines(ChooserRun& run) {
   std::vector<plat::DirEntry> entries;
-  if (!plat::ListFolder(run->currentFolder + "*", entries)) return;
+  if (!plat::ListFolder(run.currentFolder + "*", entries)) return;
   for (const plat::DirEntry& e : entries) {
     if (!(e.attributes & plat::AttrDirectory) || IsDots(e.name) || HiddenOrSystem(e)) continue;
-    run->entryList.push_back(
-        EntryLine(kFolderLine, "<DIR> " + ShortenText(e.name, 70), run->currentFolder + e.name));
+    run.entryList.push_back(
+        EntryLine(kFolderLine, "<DIR> " + ShortenText(e.name, 70), run.currentFolder + e.name));
   }
 }
 
-void AddDriveLines() {
+void AddDriveLines(ChooserRun& run) {
   FillDriveList();
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const DriveInfo& d = DriveList[letter - 'A'];
-    if (letter == run->currentDrive || d.Letter != static_cast<char16_t>(letter)) continue;
+    if (letter == run.currentDrive || d.Letter != static_cast<char16_t>(letter)) continue;
     const std::string display =
         PadRightText(std::string(1, letter) + ":  " + d.TypeName, 12) + d.VolumeLabel;
-    run->entryList.push_back(EntryLine(kDriveLine, display, std::string(1, letter)));
+    run.entryList.push_back(EntryLine(kDriveLine, display, std::string(1, letter)));
   }
 }
 
-void SortEntryList() {
+void SortEntryList(ChooserRun& run) {
   struct Keyed {
     std::string key;
     std::string line;
   };
   std::vector<Keyed> keyed;
-  keyed.reserve(run->entryList.size());
-  for (std::string& line : run->entryList) keyed.push_back({plat::CollationKey(line), std::move(line)});
+  keyed.reserve(run.entryList.size());
+  for (std::string& line : run.entryList) keyed.push_back({plat::CollationKey(line), std::move(line)});
   std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
     if (a.key != b.key) return a.key < b.key;
     return a.line < b.line;  // same text but for case: byte order keeps runs alike
   });
-  run->entryList.clear();
-  for (Keyed& k : keyed) run->entryList.push_back(std::move(k.line));
+  run.entryList.clear();
+  for (Keyed& k : keyed) run.entryList.push_back(std::move(k.line));
 }
 
 void SetWindowWords(uint16_t min, uint16_t max) {
@@ -140,9 +139,9 @@ void OpenChooserScreen() {
 }
 
 // Enter on a line: the folder it stands for becomes the one listed.
-void ApplyLine(const std::string& line) {
+void ApplyLine(ChooserRun& run, const std::string& line) {
   const std::string path = LinePath(line);
-  std::string& folder = run->currentFolder;
+  std::string& folder = run.currentFolder;
   switch (line[0]) {
     case kParentLine: {
       folder.pop_back();
@@ -160,74 +159,13 @@ void ApplyLine(const std::string& line) {
       folder = path.substr(0, 1) + ":\\";
       break;
   }
-  if (!path.empty()) run->currentDrive = UpperLetter(path[0]);
+  if (!path.empty()) run.currentDrive = UpperLetter(path[0]);
 }
 
-void BrowseFolder() {
-  int cursorSize = 0;
-  bool cursorVisible = false;
-  GetCursorShape(cursorSize, cursorVisible);
-  HideCursor();
-  const KeySet savedExitKeys = EditExitKeys;
-  const int savedKind = ListKind, savedFirst = FirstIndex;
-  const uint8_t savedBar = BarColor;
-
-  const int count = static_cast<int>(run->entryList.size());
-  if (count == 0) {
-    EditExitKeys.reset();
-    EditExitKeys.set(27);
-  } else {
-    for (int k : {13, 27, 60, 72, 73, 80, 81, 118, 132}) EditExitKeys.set(k);
-  }
-  ReplaceOnFirstKey = false;
-
-  RegisterPickLineDrawer(1, DrawChooserLine);
-  ListKind = 1;
-  BarColor = kCursorColor;
-  LineColor = kBoxColor;
-  PickListView view;
-  view.Cursor = view.Top = 1;
-  view.Bottom = std::min(kListHeight, count);
-  view.CursorRow = kListFirstRow;
-  ThumbRow = kListFirstRow;
-  ClearScrollTrack(kTrackColumn, kListFirstRow, kListHeight, 1, count);
-  DrawPageFromTop(view.Cursor, view.Top, view.Bottom, 1, count, kListFirstRow, kListHeight,
-                  kBoxColor, kCursorColor);
-
-  for (bool done = false; !done;) {
-    ReadExitKeyAt(0, 0);
-    switch (LastEditKey) {
-      case 72: case 73: case 80: case 81: case 118: case 132:
-        HandleListKey(LastEditKey, view, 1, count, kListFirstRow, kListHeight, kTrackColumn,
-                      kBoxColor, kCursorColor);
-        break;
-      case 13:
-        if (count > 0) ApplyLine(run->entryList[view.Cursor - 1]);
-        done = true;
-        break;
-      case 60:
-        run->chosenList = {LinePath(run->entryList[view.Cursor - 1])};
-        run->leaveChooser = done = true;
-        break;
-      case 27:
-        run->leaveChooser = done = true;
-        break;
-      default:
-        break;
-    }
-  }
-
-  EditExitKeys = savedExitKeys;
-  ListKind = savedKind;
-  BarColor = savedBar;
-  FirstIndex = savedFirst;
-  SetCursorShape(cursorSize, cursorVisible);
-}
-
-void SaveChosenList(const std::string& file) {
+void SaveChosenList(const ChooserRun& run, const std::string& file) {
   plat::File* f = plat::OpenFile(file, plat::OpenMode::Create);
   if (!f) return;  // the file keeps what it held; the dialogue then finds that
-  for (const std::string& path : run->chosenList) {
+  for (const std::string& path : run.chosenList) {
     const std::string record = EncodeChooserState(path);
     if (!plat::WriteFile(f, record.data(), record.size())) break;
   }
@@ -249,6 +187,77 @@ std::string GigabyteText(int64_t bytes) {
   const size_t sign = digits[0] == '-' ? 1 : 0;
   for (size_t i = digits.size(); i > sign + 3; i -= 3) digits.insert(i - 3, 1, sep);
   return digits;
+}
+
+// The pick list's drawer: a line of the list, and for the cursor line its help, the
+// drive's space and the thumb.
+void DrawChooserLine(const ChooserRun& run, int& thumbRow, int index, int row, uint8_t color) {
+  const int count = static_cast<int>(run.entryList.size());
+  if (index < 1 || index > count) return;
+  const std::string& line = run.entryList[index - 1];
+  WriteAt(" ", 1, row, NormalColor, 1);
+  WriteAt(std::string_view(line).substr(1, 76), 2, row, color, 76);
+  if (color != kCursorColor) return;
+  WriteAt("", 1, kSpaceRow, kSpaceColor, 77);
+  WriteAt(HelpText(line[0]), 2, kHelpRow, kHelpColor, 0);
+  if (line[0] == kDriveLine && line.size() > kPathStart) {
+    const char letter = line[kPathStart];
+    if (letter >= 'A' && letter <= 'Z') {
+      const DriveInfo& d = DriveList[letter - 'A'];
+      if (d.Letter == static_cast<char16_t>(letter))
+        WriteAt(DriveSpaceText(d.TotalBytes, d.FreeBytes), 2, kSpaceRow, kSpaceColor, 76);
+    }
+  }
+  DrawScrollThumb(kTrackColumn, kListFirstRow, kListHeight, 1, count, index, thumbRow);
+}
+
+void BrowseFolder(ChooserRun& run) {
+  int cursorSize = 0;
+  bool cursorVisible = false;
+  GetCursorShape(cursorSize, cursorVisible);
+  HideCursor();
+
+  const int count = static_cast<int>(run.entryList.size());
+  const KeySet exitKeys =
+      count == 0 ? KeysOf({KeyEsc})
+                 : KeysOf({KeyEnter, KeyEsc, ExtF2, ExtUp, ExtPgUp, ExtDown, ExtPgDn, ExtCtrlPgDn,
+                           ExtCtrlPgUp});
+
+  int thumbRow = kListFirstRow;
+  const PickLineDrawer draw = [&run, &thumbRow](int index, int row, uint8_t color) {
+    DrawChooserLine(run, thumbRow, index, row, color);
+  };
+  PickListView view;
+  view.Cursor = view.Top = 1;
+  view.Bottom = std::min(kListHeight, count);
+  view.CursorRow = kListFirstRow;
+  ClearScrollTrack(kTrackColumn, kListFirstRow, kListHeight, 1, count);
+  DrawPageFromTop(view.Cursor, view.Top, view.Bottom, 1, count, kListFirstRow, kListHeight,
+                  kBoxColor, kCursorColor, draw);
+
+  for (bool done = false; !done;) {
+    const uint8_t key = ReadExitKeyAt(0, 0, exitKeys);
+    switch (key) {
+      case ExtUp: case ExtPgUp: case ExtDown: case ExtPgDn: case ExtCtrlPgDn: case ExtCtrlPgUp:
+        HandleListKey(key, view, 1, count, kListFirstRow, kListHeight, kTrackColumn, kBoxColor,
+                      kCursorColor, draw);
+        break;
+      case KeyEnter:
+        if (count > 0) ApplyLine(run, run.entryList[view.Cursor - 1]);
+        done = true;
+        break;
+      case ExtF2:
+        run.chosenList = {LinePath(run.entryList[view.Cursor - 1])};
+        run.leaveChooser = done = true;
+        break;
+      case KeyEsc:
+        run.leaveChooser = done = true;
+        break;
+      default:
+        break;
+    }
+  }
+  SetCursorShape(cursorSize, cursorVisible);
 }
 
 }  // namespace
@@ -293,26 +302,7 @@ std::string DriveSpaceText(int64_t totalBytes, int64_t freeBytes) {
   return GigabyteText(totalBytes) + " GB gesamt, " + GigabyteText(freeBytes) + " GB frei";
 }
 
-void DrawChooserLine() {
-  if (!run || DrawIndex < 1 || DrawIndex > static_cast<int>(run->entryList.size())) return;
-  const std::string& line = run->entryList[DrawIndex - 1];
-  WriteAt(" ", 1, DrawRow, NormalColor, 1);
-  WriteAt(std::string_view(line).substr(1, 76), 2, DrawRow, DrawColor, 76);
-  if (DrawColor != BarColor) return;
-  WriteAt("", 1, kSpaceRow, kSpaceColor, 77);
-  WriteAt(HelpText(line[0]), 2, kHelpRow, kHelpColor, 0);
-  if (line[0] == kDriveLine && line.size() > kPathStart) {
-    const char letter = line[kPathStart];
-    if (letter >= 'A' && letter <= 'Z') {
-      const DriveInfo& d = DriveList[letter - 'A'];
-      if (d.Letter == static_cast<char16_t>(letter))
-        WriteAt(DriveSpaceText(d.TotalBytes, d.FreeBytes), 2, kSpaceRow, kSpaceColor, 76);
-    }
-  }
-  DrawScrollThumb(kTrackColumn, kListFirstRow, kListHeight, ItemCount, DrawIndex, ThumbRow);
-}
-
-void ChooseDirectory(std::string_view text) {
+bool ChooseDirectory(std::string_view text) {
   ChooserRun state;
   std::string pattern(text);
   if (pattern.size() < 3 || pattern[2] != '\\') pattern.insert(std::min<size_t>(2, pattern.size()), 1, '\\');
@@ -322,36 +312,33 @@ void ChooseDirectory(std::string_view text) {
   state.filePattern = parts.name + parts.extension;
   state.currentDrive = UpperLetter(pattern[0]);
 
-  if (!ReadChooserStates(ChooserStatePath, state.chosenList)) return;
+  if (!ReadChooserStates(ChooserStatePath, state.chosenList)) return false;
 
-  ChooserRun* const outer = run;
-  run = &state;
   const uint8_t savedNormal = NormalColor;
   const int boxes = OpenBoxCount();
   // Also when input ends inside the chooser: its box closes and the colour comes back.
   struct Restore {
-    ChooserRun* outer;
     uint8_t normal;
     int boxes;
     ~Restore() {
       while (OpenBoxCount() > boxes) CloseBox();
       NormalColor = normal;
-      run = outer;
     }
-  } restore{outer, savedNormal, boxes};
+  } restore{savedNormal, boxes};
 
   OpenChooserScreen();
   while (!state.leaveChooser) {
     ClearListArea();
     state.entryList.clear();
-    AddParentLine();
-    AddFolderLines();
-    AddDriveLines();
-    SortEntryList();
+    AddParentLine(state);
+    AddFolderLines(state);
+    AddDriveLines(state);
+    SortEntryList(state);
     WriteAt(ShortenText(state.currentFolder + state.filePattern, 75), 2, 1, kPathColor, 75);
-    BrowseFolder();
+    BrowseFolder(state);
     if (state.currentFolder.size() < 3 || state.currentFolder[2] != '\\')
       state.currentFolder.insert(std::min<size_t>(2, state.currentFolder.size()), 1, '\\');
   }
-  SaveChosenList(ChooserStatePath);
+  SaveChosenList(state, ChooserStatePath);
+  return true;
 }

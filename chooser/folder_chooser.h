@@ -16,8 +16,8 @@ constexpr size_t ChooserStateSize = 266;
 
 // Lists the folder of text (a folder followed by a file-name pattern, "C:\FILME\*"):
 // Enter walks into the line under the cursor, F2 records it in DIR.$$$, Esc leaves
-// DIR.$$$ as it was. Does nothing when DIR.$$$ cannot be opened.
-void ChooseDirectory(std::string_view text);
+// DIR.$$$ as it was. Does nothing and returns false when DIR.$$$ cannot be opened.
+bool ChooseDirectory(std::string_view text);
 
 // text cut to width as "head...tail" (blanks at both ends dropped first).
 std::string ShortenText(std::string_view text, int width);
@@ -31,6 +31,3 @@ bool ReadChooserStates(std::string_view path, std::vector<std::string>& paths);
 // The space line of a drive: "<n> GB gesamt, <m> GB frei", or the not-checked text
 // when its size is unknown (0).
 std::string DriveSpaceText(int64_t totalBytes, int64_t freeBytes);
-
-// The pick list's line drawer for list kind 1.
-void DrawChooserLine();

@@ -3,68 +3,40 @@
 #include "chooser/pick_list.h"
 
 #include <algorithm>
-#include <map>
 #include <string>
 
 #include "console/console.h"
 
-int ListKind = 0;
-int FirstIndex = 1;
-int ItemCount = 0;
-int DrawIndex = 0;
-int DrawRow = 0;
-uint8_t DrawColor = 0;
-uint8_t LineColor = 0;
-uint8_t BarColor = 0;
-int ThumbRow = 0;
-
 namespace {
 
-// Function-local so that a drawer may register itself from a static initialiser.
-std::map<int, PickLineDrawer>& Drawers() {
-  static std::map<int, PickLineDrawer> drawers;
-  return drawers;
-}
-
-constexpr uint8_t kTrackColor = 9;
+constexpr uint8_t kTrackColor = ColorWhiteOnDarkGrey;
 constexpr char kFullBlock = static_cast<char>(219);
 constexpr char kUpperHalf = static_cast<char>(223);
 constexpr char kLowerHalf = static_cast<char>(220);
-
-void DrawItem(int index, int row, uint8_t color) {
-  DrawIndex = index;
-  DrawRow = row;
-  DrawColor = color;
-  DrawPickLine();
-}
 
 // Fixed values of one call, so the moves read like their description.
 struct Frame {
   int first, count, firstRow, height;
   uint8_t lineColor, barColor;
+  const PickLineDrawer& draw;
 };
-
-void Begin(const Frame& f) {
-  ItemCount = f.count - f.first + 1;
-  LineColor = f.lineColor;
-}
 
 void PageFromTop(const PickListView& v, const Frame& f) {
   DrawPageFromTop(v.Cursor, v.Top, v.Bottom, f.first, f.count, f.firstRow, f.height,
-                  f.lineColor, f.barColor);
+                  f.lineColor, f.barColor, f.draw);
 }
 
 void PageFromBottom(const PickListView& v, const Frame& f) {
   DrawPageFromBottom(v.Cursor, v.Top, v.Bottom, f.first, f.count, f.firstRow, f.height,
-                     f.lineColor, f.barColor);
+                     f.lineColor, f.barColor, f.draw);
 }
 
 // Moves the bar within the page: the old line loses it, the new one gets it.
 void MoveBar(PickListView& v, const Frame& f, int cursor, int row) {
-  DrawItem(v.Cursor, v.CursorRow, f.lineColor);
+  f.draw(v.Cursor, v.CursorRow, f.lineColor);
   v.Cursor = cursor;
   v.CursorRow = static_cast<uint8_t>(row);
-  DrawItem(v.Cursor, v.CursorRow, f.barColor);
+  f.draw(v.Cursor, v.CursorRow, f.barColor);
 }
 
 void GoToFirst(PickListView& v, const Frame& f) {
@@ -143,23 +115,8 @@ void PageForward(PickListView& v, const Frame& f) {
 
 }  // namespace
 
-void RegisterPickLineDrawer(int kind, PickLineDrawer drawer) {
-  if (drawer)
-    Drawers()[kind] = drawer;
-  else
-    Drawers().erase(kind);
-}
-
-void DrawPickLine() {
-  const auto& drawers = Drawers();
-  const auto it = drawers.find(ListKind);
-  if (it != drawers.end()) it->second();
-}
-
 void ClearScrollTrack(int column, int firstRow, int height, int first, int count) {
-  FirstIndex = first;
-  ItemCount = count - first + 1;
-  const int rows = std::min(height, ItemCount);
+  const int rows = std::min(height, count - first + 1);
   SetColorCode(kTrackColor);
   for (int i = 0; i < rows; ++i) {
     GotoXY(column, firstRow + i);
@@ -168,11 +125,11 @@ void ClearScrollTrack(int column, int firstRow, int height, int first, int count
   SetColorCode(NormalColor);
 }
 
-void DrawScrollThumb(int column, int firstRow, int height, int itemCount, int index,
+void DrawScrollThumb(int column, int firstRow, int height, int first, int count, int index,
                      int& thumbRow) {
-  const int n = itemCount;
+  const int n = count - first + 1;
   if (n < 1) return;
-  const int rel = index - FirstIndex + 1;
+  const int rel = index - first + 1;
   int row;
   char glyph;
   if (n <= height) {
@@ -200,36 +157,32 @@ void DrawScrollThumb(int column, int firstRow, int height, int itemCount, int in
   SetColorCode(NormalColor);
 }
 
-void DrawPageFromTop(int cursor, int top, int /*bottom*/, int first, int count,
-                     int firstRow, int height, uint8_t lineColor, uint8_t barColor) {
-  ItemCount = count - first + 1;
-  LineColor = lineColor;
+void DrawPageFromTop(int cursor, int top, int /*bottom*/, int /*first*/, int count,
+                     int firstRow, int height, uint8_t lineColor, uint8_t barColor,
+                     const PickLineDrawer& draw) {
   const int last = std::min(top + height - 1, count);
-  for (int i = top; i <= last; ++i)
-    DrawItem(i, firstRow + i - top, i == cursor ? barColor : lineColor);
+  for (int i = top; i <= last; ++i) draw(i, firstRow + i - top, i == cursor ? barColor : lineColor);
 }
 
-void DrawPageFromBottom(int cursor, int top, int /*bottom*/, int first, int count,
-                        int firstRow, int height, uint8_t lineColor, uint8_t barColor) {
-  ItemCount = count - first + 1;
-  LineColor = lineColor;
+void DrawPageFromBottom(int cursor, int top, int /*bottom*/, int /*first*/, int count,
+                        int firstRow, int height, uint8_t lineColor, uint8_t barColor,
+                        const PickLineDrawer& draw) {
   const int last = std::min(top + height - 1, count);
-  for (int i = last; i >= top; --i)
-    DrawItem(i, firstRow + i - top, i == cursor ? barColor : lineColor);
+  for (int i = last; i >= top; --i) draw(i, firstRow + i - top, i == cursor ? barColor : lineColor);
 }
 
 void HandleListKey(int key, PickListView& view, int first, int count, int firstRow,
-                   int height, int /*column*/, uint8_t lineColor, uint8_t barColor) {
-  const Frame f{first, count, firstRow, height, lineColor, barColor};
-  Begin(f);
+                   int height, int /*column*/, uint8_t lineColor, uint8_t barColor,
+                   const PickLineDrawer& draw) {
+  const Frame f{first, count, firstRow, height, lineColor, barColor, draw};
   if (count < first) return;  // an empty list has no item to move to
   switch (key) {
-    case 72: CursorUp(view, f); break;
-    case 80: CursorDown(view, f); break;
-    case 73: PageBack(view, f); break;
-    case 81: PageForward(view, f); break;
-    case 132: GoToFirst(view, f); break;
-    case 118: GoToLast(view, f); break;
+    case ExtUp: CursorUp(view, f); break;
+    case ExtDown: CursorDown(view, f); break;
+    case ExtPgUp: PageBack(view, f); break;
+    case ExtPgDn: PageForward(view, f); break;
+    case ExtCtrlPgUp: GoToFirst(view, f); break;
+    case ExtCtrlPgDn: GoToLast(view, f); break;
     default: break;
   }
 }

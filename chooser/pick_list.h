@@ -2,13 +2,13 @@
 // cursor bar, line and page moves, jumps to both ends and a one-column scroll bar whose
 // thumb moves in half-character steps.
 //
-// The list knows nothing about its items: every line is drawn by the line drawer
-// registered for the current ListKind (1 = the folder chooser). The caller keeps the
-// PickListView and passes the fixed values (first index, count, rows, colours) with
-// every call.
+// The list knows nothing about its items: the caller's line drawer draws every line.
+// The caller keeps the PickListView and passes the fixed values (first index, count,
+// rows, colours, the drawer) with every call.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 struct PickListView {
   int Cursor = 1;         // item under the cursor bar
@@ -17,33 +17,24 @@ struct PickListView {
   uint8_t CursorRow = 1;  // window row of the cursor bar
 };
 
-// Module state, read by the line drawers.
-extern int ListKind;       // selects the line drawer; 1 = folder chooser
-extern int FirstIndex;     // index of the first item
-extern int ItemCount;      // Count - FirstIndex + 1
-extern int DrawIndex;      // item to draw
-extern int DrawRow;        // window row to draw it at
-extern uint8_t DrawColor;  // BarColor for the cursor item, else LineColor
-extern uint8_t LineColor;
-extern uint8_t BarColor;
-extern int ThumbRow;       // row of the thumb last drawn; 0 = none
+// Draws item index on window row in colour: the bar colour exactly for the cursor line,
+// whose drawer also calls DrawScrollThumb for that item.
+using PickLineDrawer = std::function<void(int index, int row, uint8_t color)>;
 
-// A line drawer draws item DrawIndex on row DrawRow in DrawColor; when DrawColor equals
-// BarColor it draws the cursor line and also calls DrawScrollThumb for that item.
-using PickLineDrawer = void (*)();
-// Kinds without a drawer draw nothing; registering nullptr removes one.
-void RegisterPickLineDrawer(int kind, PickLineDrawer drawer);
-
-void DrawPickLine();
+// Blanks the track beside the visible rows (none for an empty list).
 void ClearScrollTrack(int column, int firstRow, int height, int first, int count);
-void DrawScrollThumb(int column, int firstRow, int height, int itemCount, int index,
+// The thumb for item index of the items first..count; thumbRow is the row of the thumb
+// last drawn (0 = none), whose cell is blanked when the thumb moves.
+void DrawScrollThumb(int column, int firstRow, int height, int first, int count, int index,
                      int& thumbRow);
 void DrawPageFromTop(int cursor, int top, int bottom, int first, int count, int firstRow,
-                     int height, uint8_t lineColor, uint8_t barColor);
+                     int height, uint8_t lineColor, uint8_t barColor, const PickLineDrawer& draw);
 void DrawPageFromBottom(int cursor, int top, int bottom, int first, int count, int firstRow,
-                        int height, uint8_t lineColor, uint8_t barColor);
+                        int height, uint8_t lineColor, uint8_t barColor,
+                        const PickLineDrawer& draw);
 
-// Extended key codes: Up 72, Down 80, PgUp 73, PgDn 81, Ctrl+PgUp 132, Ctrl+PgDn 118;
-// any other key does nothing.
+// Extended key codes: Up, Down, PgUp, PgDn, Ctrl+PgUp, Ctrl+PgDn; any other key does
+// nothing.
 void HandleListKey(int key, PickListView& view, int first, int count, int firstRow,
-                   int height, int column, uint8_t lineColor, uint8_t barColor);
+                   int height, int column, uint8_t lineColor, uint8_t barColor,
+                   const PickLineDrawer& draw);

@@ -13,6 +13,7 @@ namespace {
 constexpr int kMaxBoxes = 10;
 constexpr uint8_t kShadowAttribute = 0x08;
 constexpr size_t kMaxText = 80;
+constexpr uint16_t kOneInward = 0x0101;  // a window word step: one column right, one row down
 
 // High byte attribute, low byte a Latin-1 code or one of the drawing codes below 32.
 using CellCode = uint16_t;
@@ -135,7 +136,7 @@ void DrawBoxFrame(std::string_view title, std::string_view footer, uint8_t color
   }
   GotoXY(1, height);
   WriteConsoleBytes(FrameRow(192, 196, 217, footer, width));
-  WindowMin += 0x0101;
+  WindowMin += kOneInward;
 }
 
 }  // namespace
@@ -210,21 +211,3 @@ void CloseBoxesDownTo(int n) {
 }
 
 int OpenBoxCount() { return BoxStack.count; }
-
-void ShowMessageBox(int column, int row, std::string_view message) {
-  std::string text(message.substr(0, std::min(message.size(), kMaxText)));
-  ScreenState state;
-  SaveScreenState(state);
-  while (text.size() < 20) text = ' ' + text + ' ';
-  int length = static_cast<int>(text.size());
-  OpenBox(column, row, column + length + 3, row + 4, "", " Weiter mit <Enter> ", AlertColor,
-          true, true, 1);
-  SetColorCode(AlertColor);
-  GotoXY(2, 2);
-  WriteConsoleBytes(ToConsoleText(text));
-  KeySet enter;
-  enter.set(13);
-  ReadKeyFrom(enter);
-  CloseBox();
-  RestoreScreenState(state);
-}

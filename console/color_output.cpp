@@ -5,9 +5,9 @@
 
 #include "console/console.h"
 
-uint8_t NormalColor = 0;
-uint8_t AlertColor = 6;
-uint8_t TitleColor = 4;
+uint8_t NormalColor = ColorWhiteOnBlack;
+uint8_t AlertColor = ColorGreyOnRed;
+uint8_t TitleColor = ColorYellowOnBlue;
 
 namespace {
 
@@ -97,7 +97,7 @@ void WriteNumberAt(int32_t value, int column, int row, uint8_t color, int width)
 
 void WriteMarkAt(int column, int row) {
   GotoXY(column, row);
-  SetColorCode(9);
-  WriteConsoleBytes("\x04");
+  SetColorCode(ColorWhiteOnDarkGrey);
+  WriteConsoleBytes("\x04");  // shown as a diamond
   SetColorCode(NormalColor);
 }

@@ -9,19 +9,7 @@ uint16_t ModifierFlags = 0;
 
 namespace {
 
-// Windows control-key state bits of an event.
-enum : uint32_t {
-  kStateRightAlt = 0x1, kStateLeftAlt = 0x2, kStateRightCtrl = 0x4, kStateLeftCtrl = 0x8,
-  kStateShift = 0x10, kStateNumLock = 0x20, kStateScrollLock = 0x40, kStateCapsLock = 0x80,
-  kStateEnhanced = 0x100,
-};
-
-// ModifierFlags bits.
-enum : uint16_t {
-  kFlagRightAlt = 0x001, kFlagLeftAlt = 0x002, kFlagAlt = 0x004, kFlagRightCtrl = 0x008,
-  kFlagLeftCtrl = 0x010, kFlagCtrl = 0x020, kFlagShift = 0x040, kFlagNumLock = 0x080,
-  kFlagScrollLock = 0x100, kFlagCapsLock = 0x200, kFlagEnhanced = 0x400,
-};
+using namespace plat;
 
 struct Decoded {
   int character = -1;  // -1: the key yields nothing
@@ -38,31 +26,32 @@ struct KeyRow {
 
 using KeyTable = std::array<KeyRow, 256>;
 
-// The four tables (plain, Shift, Ctrl, Alt) side by side, indexed by virtual key.
+// The four tables (plain, Shift, Ctrl, Alt) side by side, indexed by virtual key. The
+// Ctrl and Alt variants of the navigation keys are BIOS codes no other part names.
 constexpr KeyTable BuildKeyTables() {
   KeyTable t{};
   for (auto& row : t) row = {kNone, kNone, kNone, kNone};
-  t[8] = {Char(8), Char(8), Char(127), kNone};
-  t[9] = {Char(9), Ext(15), Ext(148), Ext(165)};
-  t[13] = {Char(13), Char(13), Char(10), Ext(28)};
-  t[27] = {Char(27), Char(27), Char(27), Ext(1)};
-  t[32] = {Char(32), Char(32), Char(32), kNone};
-  t[33] = {Ext(73), Ext(73), Ext(132), Ext(153)};   // Page Up
-  t[34] = {Ext(81), Ext(81), Ext(118), Ext(161)};   // Page Down
-  t[35] = {Ext(79), Ext(79), Ext(117), Ext(159)};   // End
-  t[36] = {Ext(71), Ext(71), Ext(119), Ext(151)};   // Home
-  t[37] = {Ext(75), Ext(75), Ext(115), Ext(155)};   // Left
-  t[38] = {Ext(72), Ext(72), Ext(141), Ext(152)};   // Up
-  t[39] = {Ext(77), Ext(77), Ext(116), Ext(157)};   // Right
-  t[40] = {Ext(80), Ext(80), Ext(145), Ext(160)};   // Down
-  t[44] = {kNone, kNone, Ext(114), kNone};          // Print Screen
-  t[45] = {Ext(82), Ext(82), Ext(146), Ext(162)};   // Insert
-  t[46] = {Ext(83), Ext(83), Ext(255), Ext(163)};   // Delete
+  t[VkBack] = {Char(KeyBackspace), Char(KeyBackspace), Char(KeyDeleteChar), kNone};
+  t[VkTab] = {Char('\t'), Ext(15), Ext(148), Ext(165)};
+  t[VkReturn] = {Char(KeyEnter), Char(KeyEnter), Char('\n'), Ext(28)};
+  t[VkEscape] = {Char(KeyEsc), Char(KeyEsc), Char(KeyEsc), Ext(1)};
+  t[VkSpace] = {Char(' '), Char(' '), Char(' '), kNone};
+  t[VkPageUp] = {Ext(ExtPgUp), Ext(ExtPgUp), Ext(ExtCtrlPgUp), Ext(153)};
+  t[VkPageDown] = {Ext(ExtPgDn), Ext(ExtPgDn), Ext(ExtCtrlPgDn), Ext(161)};
+  t[VkEnd] = {Ext(ExtEnd), Ext(ExtEnd), Ext(117), Ext(159)};
+  t[VkHome] = {Ext(ExtHome), Ext(ExtHome), Ext(119), Ext(151)};
+  t[VkLeft] = {Ext(ExtLeft), Ext(ExtLeft), Ext(115), Ext(155)};
+  t[VkUp] = {Ext(ExtUp), Ext(ExtUp), Ext(141), Ext(152)};
+  t[VkRight] = {Ext(ExtRight), Ext(ExtRight), Ext(116), Ext(157)};
+  t[VkDown] = {Ext(ExtDown), Ext(ExtDown), Ext(145), Ext(160)};
+  t[VkPrintScreen] = {kNone, kNone, Ext(114), kNone};
+  t[VkInsert] = {Ext(ExtInsert), Ext(ExtInsert), Ext(146), Ext(162)};
+  t[VkDelete] = {Ext(ExtDelete), Ext(ExtDelete), Ext(ExtCtrlDelete), Ext(163)};
   constexpr char kShiftedDigits[] = "=!\"\xA7$%&/()";  // the German digit row
   for (int d = 0; d <= 9; ++d) {
-    t[48 + d].plain = Char('0' + d);
-    t[48 + d].shift = Char(static_cast<unsigned char>(kShiftedDigits[d]));
-    t[48 + d].alt = Ext(d == 0 ? 129 : 119 + d);
+    t['0' + d].plain = Char('0' + d);
+    t['0' + d].shift = Char(static_cast<unsigned char>(kShiftedDigits[d]));
+    t['0' + d].alt = Ext(d == 0 ? ExtAlt0 : ExtAlt1 + d - 1);
   }
   t['2'].ctrl = Ext(3);
   t['6'].ctrl = Char(30);
@@ -70,53 +59,49 @@ constexpr KeyTable BuildKeyTables() {
   constexpr int kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
   for (int i = 0; i < 26; ++i) {
-    t[65 + i] = {Char('a' + i), Char('A' + i), Char(1 + i), Ext(kLetterScan[i])};
+    t['A' + i] = {Char('a' + i), Char('A' + i), Char(1 + i), Ext(kLetterScan[i])};
   }
   // Keypad digits with Num Lock on; with Shift they are the navigation keys.
-  constexpr int kKeypadShift[10] = {82, 79, 80, 81, 75, -1, 77, 71, 72, 73};
+  constexpr int kKeypadShift[10] = {ExtInsert, ExtEnd,  ExtDown, ExtPgDn, ExtLeft,
+                                    -1,        ExtRight, ExtHome, ExtUp,   ExtPgUp};
   for (int d = 0; d <= 9; ++d) {
-    t[96 + d].plain = Char('0' + d);
-    t[96 + d].shift = kKeypadShift[d] < 0 ? kNone : Ext(kKeypadShift[d]);
+    t[VkNumpad0 + d].plain = Char('0' + d);
+    t[VkNumpad0 + d].shift = kKeypadShift[d] < 0 ? kNone : Ext(kKeypadShift[d]);
   }
-  t[106].plain = Char('*');
-  t[107].plain = Char('+');
-  t[109].plain = Char('-');
-  t[110] = {Char('.'), Ext(83), kNone, kNone};
-  t[111] = {Char('/'), Char('?'), kNone, kNone};
-  for (int f = 0; f < 10; ++f) t[112 + f] = {Ext(59 + f), Ext(84 + f), Ext(94 + f), Ext(104 + f)};
-  t[122] = {Ext(133), Ext(135), Ext(137), Ext(139)};  // F11
-  t[123] = {Ext(134), Ext(136), Ext(138), Ext(140)};  // F12
+  t[VkMultiply].plain = Char('*');
+  t[VkAdd].plain = Char('+');
+  t[VkSubtract].plain = Char('-');
+  t[VkDecimal] = {Char('.'), Ext(ExtDelete), kNone, kNone};
+  t[VkDivide] = {Char('/'), Char('?'), kNone, kNone};
+  for (int f = 0; f < 10; ++f)
+    t[VkF1 + f] = {Ext(ExtF1 + f), Ext(ExtShiftF1 + f), Ext(ExtCtrlF1 + f), Ext(ExtAltF1 + f)};
+  t[VkF11] = {Ext(ExtF11), Ext(135), Ext(137), Ext(139)};
+  t[VkF12] = {Ext(ExtF12), Ext(136), Ext(138), Ext(140)};
   return t;
 }
 
 constexpr KeyTable kKeyTables = BuildKeyTables();
 
-// Layout-dependent keys: their character comes from the console, not from the tables.
-bool IsOemKey(unsigned vk) {
-  return vk == 42 || (vk >= 186 && vk <= 192) || (vk >= 219 && vk <= 228) || vk == 230 ||
-         (vk >= 233 && vk <= 245) || vk >= 255;
-}
-
 // Keys whose Caps Lock state swaps the plain and the Shift table.
-bool FollowsCapsLock(unsigned vk) { return (vk >= 65 && vk <= 95) || (vk >= 186 && vk <= 254); }
+bool FollowsCapsLock(unsigned vk) { return (vk >= 'A' && vk <= 95) || (vk >= 186 && vk <= 254); }
 
 uint16_t FlagsFromState(uint32_t s) {
   uint16_t f = 0;
-  if (s & kStateRightAlt) f |= kFlagRightAlt | kFlagAlt;
-  if (s & kStateLeftAlt) f |= kFlagLeftAlt | kFlagAlt;
-  if (s & kStateRightCtrl) f |= kFlagRightCtrl | kFlagCtrl;
-  if (s & kStateLeftCtrl) f |= kFlagLeftCtrl | kFlagCtrl;
-  if (s & kStateShift) f |= kFlagShift;
-  if (s & kStateNumLock) f |= kFlagNumLock;
-  if (s & kStateScrollLock) f |= kFlagScrollLock;
-  if (s & kStateCapsLock) f |= kFlagCapsLock;
-  if (s & kStateEnhanced) f |= kFlagEnhanced;
+  if (s & RightAltPressed) f |= ModRightAlt | ModAlt;
+  if (s & LeftAltPressed) f |= ModLeftAlt | ModAlt;
+  if (s & RightCtrlPressed) f |= ModRightCtrl | ModCtrl;
+  if (s & LeftCtrlPressed) f |= ModLeftCtrl | ModCtrl;
+  if (s & ShiftPressed) f |= ModShift;
+  if (s & NumLockOn) f |= ModNumLock;
+  if (s & ScrollLockOn) f |= ModScrollLock;
+  if (s & CapsLockOn) f |= ModCapsLock;
+  if (s & EnhancedKey) f |= ModEnhanced;
   return f;
 }
 
 // Decoding by table; flags are the event's ModifierFlags.
 Decoded DecodeByTable(unsigned vk, unsigned char c, uint16_t flags) {
-  if (vk == 46 && c == '.') return Char(static_cast<unsigned char>(plat::DecimalSeparator()));
+  if (vk == VkDelete && c == '.') return Char(static_cast<unsigned char>(plat::DecimalSeparator()));
   switch (c) {
     case '$': case '@': case '[': case ']': case '{': case '|': case '}': case 178: case 179:
       return Char(c);
@@ -127,11 +112,11 @@ Decoded DecodeByTable(unsigned vk, unsigned char c, uint16_t flags) {
   }
   if (vk > 255) return kNone;
   const KeyRow& row = kKeyTables[vk];
-  const bool caps = (flags & kFlagCapsLock) && FollowsCapsLock(vk);
+  const bool caps = (flags & ModCapsLock) && FollowsCapsLock(vk);
   const bool digit = vk >= '0' && vk <= '9';
-  if (flags & kFlagShift) return digit ? row.shift : caps ? row.plain : row.shift;
-  if (flags & kFlagCtrl) return row.ctrl;
-  if (flags & kFlagAlt) return row.alt;
+  if (flags & ModShift) return digit ? row.shift : caps ? row.plain : row.shift;
+  if (flags & ModCtrl) return row.ctrl;
+  if (flags & ModAlt) return row.alt;
   if (digit) return row.plain;
   return caps ? row.shift : row.plain;
 }
@@ -149,14 +134,12 @@ DecoderState gDecoder;
 // Alt held with keypad digits: the first digit is passed over, the next three form a
 // decimal character code.
 Decoded DecodeAltDigit(const plat::KeyEvent& key) {
-  struct Pair {
-    uint16_t scan, vk;
-  };
-  constexpr Pair kDigitKeys[10] = {{82, 96}, {79, 97}, {80, 98}, {81, 99}, {75, 100},
-                                   {76, 101}, {77, 102}, {71, 103}, {72, 104}, {73, 105}};
+  // The keypad's scan codes are those of the navigation keys on it (5 has its own).
+  constexpr uint16_t kDigitScan[10] = {ExtInsert, ExtEnd,   ExtDown, ExtPgDn, ExtLeft,
+                                       76,        ExtRight, ExtHome, ExtUp,   ExtPgUp};
   int digit = -1;
   for (int d = 0; d < 10; ++d) {
-    if (kDigitKeys[d].scan == key.scanCode && kDigitKeys[d].vk == key.virtualKey) digit = d;
+    if (kDigitScan[d] == key.scanCode && VkNumpad0 + d == key.virtualKey) digit = d;
   }
   DecoderState& s = gDecoder;
   if (digit < 0) {
@@ -182,17 +165,17 @@ Decoded DecodeAltDigit(const plat::KeyEvent& key) {
 Decoded DecodeKey(const plat::KeyEvent& key) {
   const unsigned vk = key.virtualKey;
   const auto c = static_cast<unsigned char>(key.character & 0xFF);
-  if (IsOemKey(vk)) {
+  if (IsLayoutKey(vk)) {
     // The keypad's '/' reported under an OEM key on some layouts.
-    if ((ModifierFlags & kFlagEnhanced) && vk == 189) {
-      return Char((ModifierFlags & kFlagShift) ? '?' : '/');
+    if ((ModifierFlags & ModEnhanced) && vk == VkOemMinus) {
+      return Char((ModifierFlags & ModShift) ? '?' : '/');
     }
     // A dead key produces no character yet; a 0 here would announce an extended code.
     return c == 0 ? kNone : Char(c);
   }
-  const bool keypadDigit = vk >= 96 && vk <= 105;
+  const bool keypadDigit = vk >= VkNumpad0 && vk <= VkNumpad9;
   const uint16_t f = ModifierFlags;
-  if (keypadDigit && (f & kFlagAlt) && (f & kFlagNumLock) && !(f & (kFlagCtrl | kFlagShift))) {
+  if (keypadDigit && (f & ModAlt) && (f & ModNumLock) && !(f & (ModCtrl | ModShift))) {
     return DecodeAltDigit(key);
   }
   gDecoder.altDigitCount = 0;

@@ -8,34 +8,14 @@
 #include "console/console.h"
 #include "settings/settings.h"
 
-bool ReplaceOnFirstKey = true;
-KeySet EditExitKeys;
-uint8_t LastEditKey = 0;
-
 namespace {
 
 constexpr size_t kMaxText = 80;
-constexpr uint16_t kShiftHeld = 0x040;  // ModifierFlags bit
-constexpr uint8_t kHotKeyOff = 255;
+constexpr uint8_t kLastTypedCode = 254;
 
-// Primary and alternate codes; codes below 32 and extended codes share one range.
-enum : uint8_t {
-  kEnter = 13,
-  kRight = 77,
-  kCtrlD = 4,
-  kLeft = 75,
-  kCtrlS = 19,
-  kInsert = 82,
-  kDelete = 83,
-  kBackspace = 8,
-  kHome = 71,
-  kEnd = 79,
-  kCtrlZ = 26,
-  kCtrlU = 21,
-};
-
+// Ctrl+U types its code; 127 and 255 mean nothing here.
 bool IsTypedCharacter(uint8_t k) {
-  return k == kCtrlU || (k >= 32 && k != 127 && k != 255);
+  return k == KeyCtrlU || (k >= ' ' && k != KeyDeleteChar && k <= kLastTypedCode);
 }
 
 // One edit; a capture started from the hot key runs a second, nested one.
@@ -43,6 +23,8 @@ struct Edit {
   std::string text;
   std::string original;  // the proposal as passed, for Ctrl+Z
   int column, row, width;
+  const KeySet* exitKeys;
+  uint8_t endKey = KeyEnter;
   int pos = 1;
   bool overwrite = false;
 
@@ -97,20 +79,21 @@ struct Edit {
 
   // Returns true when the key ends the edit.
   bool EditingKey(uint8_t k) {
-    if (k == kEnter || EditExitKeys[k]) {
-      LastEditKey = k;
+    // Codes below 32 and extended codes share one range here.
+    if (k == KeyEnter || (*exitKeys)[k]) {
+      endKey = k;
       return true;
     }
     switch (k) {
-      case kRight:
-      case kCtrlD:
+      case ExtRight:
+      case KeyCtrlD:
         if (pos < width) ++pos;
         break;
-      case kLeft:
-      case kCtrlS:
+      case ExtLeft:
+      case KeyCtrlS:
         if (pos > 1) --pos;
         break;
-      case kBackspace:
+      case KeyBackspace:
         if (pos > 1 && pos <= Length() + 1) {
           text.erase(static_cast<size_t>(pos - 2), 1);
           --pos;
@@ -119,14 +102,14 @@ struct Edit {
           --pos;
         }
         break;
-      case kHome:
+      case ExtHome:
         pos = 1;
         break;
-      case kEnd:
+      case ExtEnd:
         pos = std::min(Length() + 1, width);
         break;
-      case kDelete:
-        if (ModifierFlags & kShiftHeld) {
+      case ExtDelete:
+        if (ModifierFlags & ModShift) {
           if (pos - 1 < Length()) text.resize(static_cast<size_t>(pos - 1));
           GotoXY(column + pos - 1, row);
           WriteConsoleBytes(std::string(static_cast<size_t>(width - pos + 1), ' '));
@@ -135,13 +118,13 @@ struct Edit {
           Redraw();
         }
         break;
-      case kInsert:
+      case ExtInsert:
         Settings.InsertMode = !Settings.InsertMode;
         ShowKeyStates();
         if (Length() < width) overwrite = UserWantsOverwrite();
         SetCursor();
         break;
-      case kCtrlZ:
+      case KeyCtrlZ:
         if (!original.empty()) {
           text = original;
           DrawField();
@@ -149,7 +132,7 @@ struct Edit {
         }
         break;
       default:
-        if (k == CaptureHotKey && CaptureHotKey != kHotKeyOff) CaptureScreen();
+        ServeCaptureHotKey(k);
         break;
     }
     return false;
@@ -158,12 +141,15 @@ struct Edit {
 
 }  // namespace
 
-std::string EditLineAt(std::string_view text, int column, int row, uint8_t color, int width) {
+EditResult EditLineAt(std::string_view text, const EditOptions& options) {
+  const int column = options.column, row = options.row;
+  const uint8_t color = options.color;
   Edit e;
   // The text never grows beyond 80 characters, so neither does the field.
-  e.width = std::clamp(width, 1, static_cast<int>(kMaxText));
+  e.width = std::clamp(options.width, 1, static_cast<int>(kMaxText));
   e.column = column;
   e.row = row;
+  e.exitKeys = &options.exitKeys;
   e.original = std::string(text.substr(0, kMaxText));
   int shapeSize = 0;
   bool shapeVisible = true;
@@ -171,7 +157,7 @@ std::string EditLineAt(std::string_view text, int column, int row, uint8_t color
   ShowKeyStates();
   e.overwrite = Edit::UserWantsOverwrite();
   e.SetCursor();
-  SetColorCode(ReplaceOnFirstKey ? static_cast<uint8_t>(color + 1) : color);
+  SetColorCode(options.replaceOnFirstKey ? static_cast<uint8_t>(color + 1) : color);
   e.text = e.original.substr(0, static_cast<size_t>(e.width));
   e.DrawField();
 
@@ -180,7 +166,7 @@ std::string EditLineAt(std::string_view text, int column, int row, uint8_t color
     e.SyncMode();
     GotoXY(column + e.pos - 1, row);
     uint8_t k = ReadKey();
-    if (firstKey && ReplaceOnFirstKey) {
+    if (firstKey && options.replaceOnFirstKey) {
       if (IsTypedCharacter(k)) e.text.clear();
       SetColorCode(color);
       e.DrawField();
@@ -189,16 +175,15 @@ std::string EditLineAt(std::string_view text, int column, int row, uint8_t color
     firstKey = false;
     if (IsTypedCharacter(k)) {
       e.Type(k);
-    } else if (k < 32) {
+    } else if (k < ' ') {
       if (k == 0) k = ReadKey();
       if (e.EditingKey(k)) break;
     }
-    // 127 and 255 mean nothing here.
   }
 
   SetColorCode(NormalColor);
   SetCursorShape(shapeSize, shapeVisible);
-  std::string result = TrimRightText(e.text);
-  if (result.size() > kMaxText) result.resize(kMaxText);
+  EditResult result{TrimRightText(e.text), e.endKey};
+  if (result.text.size() > kMaxText) result.text.resize(kMaxText);
   return result;
 }

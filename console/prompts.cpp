@@ -1,18 +1,19 @@
 // prompts.cpp - one key code per read, the hot keys, the key-state indicators on
-// row 1, the saved screen state around prompts and the two small prompts.
+// row 1, the saved screen state around prompts, the two small prompts and the message
+// box.
 #include <algorithm>
 
 #include "console/console.h"
 #include "settings/settings.h"
 
-uint8_t CaptureHotKey = 93;
+uint8_t CaptureHotKey = ExtShiftF10;
 std::function<void()> CaptureHook;
 KeyStateFlags KeyStates;
 
 namespace {
 
-constexpr uint8_t kInactiveColor = 26;
-constexpr uint8_t kCaptureOff = 255;
+constexpr uint8_t kInactiveColor = ColorDarkGreyOnRed;
+constexpr size_t kMaxText = 80;
 
 ScreenState gKeyStatesState;  // ShowKeyStates keeps its own
 
@@ -21,6 +22,17 @@ void WriteIndicator(std::string_view name, int column, bool on) {
 }
 
 }  // namespace
+
+bool ServeCaptureHotKey(uint8_t extended) {
+  if (extended != CaptureHotKey || CaptureHotKey == HotKeyOff) return false;
+  struct HotKeyBack {
+    uint8_t key = CaptureHotKey;
+    ~HotKeyBack() { CaptureHotKey = key; }
+  } back;
+  CaptureHotKey = HotKeyOff;
+  if (CaptureHook) CaptureHook();
+  return true;
+}
 
 uint8_t ReadKey() {
   int scanCode = 0;
@@ -35,19 +47,14 @@ uint8_t ReadKeyFrom(const KeySet& allowed) {
     uint8_t c = ReadKey();
     if (c == 0) {
       uint8_t e = ReadKey();
-      if (e == 59 || e == 103) {
-        // F1 and Ctrl+F10 are swallowed everywhere.
-      } else if (e == CaptureHotKey && CaptureHotKey != kCaptureOff) {
-        if (CaptureHook) CaptureHook();
-      } else {
-        c = e;
-      }
+      // F1 and Ctrl+F10 are swallowed everywhere.
+      if (e != ExtF1 && e != ExtCtrlF10 && !ServeCaptureHotKey(e)) c = e;
     }
     if (allowed[c]) return c;
   }
 }
 
-uint8_t ReadExitKeyAt(int column, int row) {
+uint8_t ReadExitKeyAt(int column, int row, const KeySet& exitKeys) {
   int size = 0;
   bool visible = false;
   GetCursorShape(size, visible);
@@ -57,19 +64,17 @@ uint8_t ReadExitKeyAt(int column, int row) {
   } else {
     HideCursor();
   }
-  LastEditKey = 0;
-  uint8_t k = ReadKeyFrom(EditExitKeys);
-  if (k != 0) LastEditKey = k;
+  const uint8_t k = ReadKeyFrom(exitKeys);
   SetCursorShape(size, visible);
-  return LastEditKey;
+  return k;
 }
 
 void ShowKeyStates() {
-  KeyStates.capsLock = (ModifierFlags & 0x200) != 0;
-  KeyStates.numLock = (ModifierFlags & 0x080) != 0;
-  KeyStates.shift = (ModifierFlags & 0x040) != 0;
-  KeyStates.ctrl = (ModifierFlags & 0x020) != 0;
-  KeyStates.leftAlt = (ModifierFlags & 0x002) != 0;
+  KeyStates.capsLock = (ModifierFlags & ModCapsLock) != 0;
+  KeyStates.numLock = (ModifierFlags & ModNumLock) != 0;
+  KeyStates.shift = (ModifierFlags & ModShift) != 0;
+  KeyStates.ctrl = (ModifierFlags & ModCtrl) != 0;
+  KeyStates.leftAlt = (ModifierFlags & ModLeftAlt) != 0;
 
   SaveScreenState(gKeyStatesState);
   SetColorCode(TitleColor);
@@ -91,7 +96,7 @@ void SaveScreenState(ScreenState& state) {
   state.windowMin = WindowMin;
   state.windowMax = WindowMax;
   WindowMin = 0;
-  WindowMax = 0x184F;
+  WindowMax = WholeScreenMax;
 }
 
 void RestoreScreenState(const ScreenState& state) {
@@ -112,15 +117,13 @@ void WaitForEnterPrompt(int column, int row, uint8_t color) {
   SetCursorSize(BigCursorSize, true);
   GotoXY(2, 1);
   WriteConsoleBytes("Weiter mit <Enter> ");
-  KeySet enter;
-  enter.set(13);
-  ReadKeyFrom(enter);
+  ReadKeyFrom(KeysOf({KeyEnter}));
   CloseBox();
   RestoreScreenState(state);
 }
 
 bool AskYesNo(std::string_view question, int column, int row, uint8_t color) {
-  question = question.substr(0, std::min<size_t>(question.size(), 80));
+  question = question.substr(0, std::min(question.size(), kMaxText));
   int n = static_cast<int>(question.size());
   ScreenState state;
   SaveScreenState(state);
@@ -130,11 +133,25 @@ bool AskYesNo(std::string_view question, int column, int row, uint8_t color) {
   WriteConsoleBytes(" J/N");
   GotoXY(n + 6, 1);
   SetCursorSize(BigCursorSize, true);
-  KeySet answers;
-  for (unsigned char k : std::string_view("\r\x1bJNYjny")) answers.set(k);
-  uint8_t k = ReadKeyFrom(answers);
+  uint8_t k = ReadKeyFrom(KeysOf({KeyEnter, KeyEsc, 'J', 'N', 'Y', 'j', 'n', 'y'}));
   if (k >= 'a' && k <= 'z') k = static_cast<uint8_t>(k - 32);
   CloseBox();
   RestoreScreenState(state);
   return k == 'J' || k == 'Y';
+}
+
+void ShowMessageBox(int column, int row, std::string_view message) {
+  std::string text(message.substr(0, std::min(message.size(), kMaxText)));
+  ScreenState state;
+  SaveScreenState(state);
+  while (text.size() < 20) text = ' ' + text + ' ';
+  int length = static_cast<int>(text.size());
+  OpenBox(column, row, column + length + 3, row + 4, "", " Weiter mit <Enter> ", AlertColor,
+          true, true, 1);
+  SetColorCode(AlertColor);
+  GotoXY(2, 2);
+  WriteConsoleBytes(ToConsoleText(text));
+  ReadKeyFrom(KeysOf({KeyEnter}));
+  CloseBox();
+  RestoreScreenState(state);
 }

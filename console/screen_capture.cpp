@@ -11,12 +11,10 @@
 
 namespace {
 
-constexpr uint8_t kHotKeyOff = 255;
-constexpr uint8_t kEsc = 27;
 constexpr int kNumberColumn = 24;
 constexpr int kNumberWidth = 7;
 constexpr size_t kNumberMax = 8;
-constexpr uint8_t kNumberColor = 4;
+constexpr uint8_t kNumberColor = ColorYellowOnBlue;
 
 const char kPrompt[] =
     " Bildschirm in Datei \"M       .TXT\"                         <ESC> Abbruch";
@@ -37,36 +35,26 @@ char CaptureByte(char16_t ch) {
   }
 }
 
-// The capture edits through the same editor that it may have interrupted, and its own
-// key waits must not start a second capture.
-struct EditorGlobalsGuard {
-  bool replace = ReplaceOnFirstKey;
-  KeySet exitKeys = EditExitKeys;
-  uint8_t hotKey = CaptureHotKey;
-  ~EditorGlobalsGuard() {
-    CaptureHotKey = hotKey;
-    ReplaceOnFirstKey = replace;
-    EditExitKeys = exitKeys;
-    LastEditKey = 0;
-  }
-};
-
 // Asks on the bottom line for the number; false after Esc.
 bool AskCaptureNumber(std::string& number) {
   OpenBox(1, 25, 80, 25, "", "", AlertColor, false, false, 0);
   WriteAt(kPrompt, 1, 1, AlertColor, 0);
   std::string text = IntToShort(Settings.PrintScreenNr);
-  ReplaceOnFirstKey = true;
+  EditOptions field{.column = kNumberColumn, .row = 1, .color = kNumberColor,
+                    .width = kNumberWidth, .exitKeys = KeysOf({KeyEsc}),
+                    .replaceOnFirstKey = true};
   bool yes = false;
   while (!yes) {
-    text = EditLineAt(text, kNumberColumn, 1, kNumberColor, kNumberWidth).substr(0, kNumberMax);
-    if (LastEditKey == kEsc) break;
+    const EditResult edit = EditLineAt(text, field);
+    text = edit.text.substr(0, kNumberMax);
+    if (edit.key == KeyEsc) break;
     text = UpperShort(RemoveBlanks(text)).substr(0, kNumberMax);
     WriteAt(text, kNumberColumn, 1, AlertColor, kNumberWidth);
     number = text;
     yes = !PathExists("M" + number + ".TXT") ||
           AskYesNo(kOverwriteQuestion, kQuestionRight, 25, AlertColor);
-    ReplaceOnFirstKey = false;
+    // The remembered text is offered again as it is.
+    field.replaceOnFirstKey = false;
   }
   CloseBox();
   return yes;
@@ -94,10 +82,6 @@ void ReportFailure(const IoError& e) {
 void InitScreenCapture() { CaptureHook = CaptureScreen; }
 
 void CaptureScreen() {
-  EditorGlobalsGuard guard;
-  EditExitKeys.reset();
-  EditExitKeys.set(kEsc);
-  CaptureHotKey = kHotKeyOff;
   ScreenState state;
   SaveScreenState(state);
   std::string number;

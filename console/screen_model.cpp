@@ -5,7 +5,7 @@
 #include "console/console.h"
 
 uint16_t WindowMin = 0;
-uint16_t WindowMax = 0x184F;
+uint16_t WindowMax = WholeScreenMax;
 
 namespace {
 

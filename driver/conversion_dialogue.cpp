@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr uint8_t kLabelColor = 20;
-constexpr uint8_t kFieldColor = 4;
+constexpr uint8_t kLabelColor = ColorGreyOnBlack;
+constexpr uint8_t kFieldColor = ColorYellowOnBlue;
 constexpr int kFieldWidth = 79;
 constexpr int kPathRow = 8;
 constexpr int kNotFoundRow = 9;
@@ -32,7 +32,15 @@ struct Dialogue {
   std::string chooserBaseFolder;
   bool escaped = false;
   bool found = false;
+  bool replaceOnFirstKey = true;
 };
+
+// The start-path field; Esc ends the dialogue.
+EditResult EditStartPath(const Dialogue& d) {
+  return EditLineAt(d.startPath, {.column = 1, .row = kPathRow, .color = kFieldColor,
+                                  .width = kFieldWidth, .exitKeys = KeysOf({KeyEnter, KeyEsc}),
+                                  .replaceOnFirstKey = d.replaceOnFirstKey});
+}
 
 void Log(std::string_view line) {
   if (ProtocolFile) ProtocolFile->WriteLine(line);
@@ -83,28 +91,34 @@ void EnsureChooserStateFile() {
   plat::CloseFile(f);
 }
 
-void RunChooser(Dialogue& d) {
+// Returns the key that ended the edit of the pick.
+uint8_t RunChooser(Dialogue& d) {
   const std::string before = FromHostForm(d.startPath.substr(0, d.startPath.find('*')));
   const std::string folder = FolderPart(before);
   const std::string pattern = (folder.empty() ? d.chooserBaseFolder : folder) + "*";
-  ChooseDirectory(pattern);
+  // From the first shown chooser on, the field's first key no longer replaces its text.
+  if (ChooseDirectory(pattern)) d.replaceOnFirstKey = false;
   std::vector<std::string> picks;
   d.startPath = ReadChooserStates(ChooserStatePath, picks) && !picks.empty() ? picks.front() : pattern;
   d.startPath = NormalizeSearchPath(UpperShort(d.startPath));
-  d.startPath = EditLineAt(d.startPath, 1, kPathRow, kFieldColor, kFieldWidth);
+  const EditResult edit = EditStartPath(d);
+  d.startPath = edit.text;
+  return edit.key;
 }
 
 void EditUntilFound(Dialogue& d) {
   do {
-    d.startPath = EditLineAt(d.startPath, 1, kPathRow, kFieldColor, kFieldWidth);
-    if (d.startPath.find('*') != std::string::npos) RunChooser(d);
-    WriteAt("", 1, kNotFoundRow, 0, kFieldWidth);
-    d.escaped = LastEditKey == 27;
+    const EditResult edit = EditStartPath(d);
+    d.startPath = edit.text;
+    uint8_t key = edit.key;
+    if (d.startPath.find('*') != std::string::npos) key = RunChooser(d);
+    WriteAt("", 1, kNotFoundRow, ColorWhiteOnBlack, kFieldWidth);
+    d.escaped = key == KeyEsc;
     if (d.escaped) break;
     d.startPath = TypedPathToFolder(d.startPath);
     d.found = CheckStartPath(d.startPath);
     WriteAt(d.startPath, 1, kPathRow, kFieldColor, kFieldWidth);
-    WriteAt(d.found ? "" : "Pfad nicht gefunden", 1, kNotFoundRow, 0, kFieldWidth);
+    WriteAt(d.found ? "" : "Pfad nicht gefunden", 1, kNotFoundRow, ColorWhiteOnBlack, kFieldWidth);
   } while (!d.found);
 }
 
@@ -262,10 +276,6 @@ void ConversionDialogue() {
 
   for (;;) {
     WriteAt("<ESC> Ende", 2, 25, AlertColor, 0);
-    EditExitKeys.reset();
-    EditExitKeys.set(13);
-    EditExitKeys.set(27);
-    LastEditKey = 0;
     WriteAt("Such-StartPfad (Quelle) (* f\xFC" "r Wahl):", 1, 7, kLabelColor, 0);
     d.found = CheckStartPath(d.startPath);
     if (d.found && Settings.AutoStart) {

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr uint8_t kBarColor = 4;
-constexpr uint8_t kNameColor = 5;
+constexpr uint8_t kBarColor = ColorYellowOnBlue;
+constexpr uint8_t kNameColor = ColorLightCyanOnBlue;
 
 }  // namespace
 

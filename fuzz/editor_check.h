@@ -21,7 +21,7 @@ inline void StartConsole() {
   }
   SetWindow(1, 1, 80, 25);
   SetColorCode(7);
-  CaptureHotKey = 255;  // the capture writes files; it has its own tests
+  CaptureHotKey = HotKeyOff;  // the capture writes files; it has its own tests
 }
 
 // Fills the screen below the key-state row with a mark the editor must not touch.
@@ -30,10 +30,7 @@ inline void MarkScreen() {
     for (int c = 1; c <= 80; ++c) PutCharAt(c, r, u'\u00A4', 0x1E);
 }
 
-struct Field {
-  int column = 1, row = 2, width = 1;
-  uint8_t color = 4;
-};
+using Field = EditOptions;
 
 // Field, modes and exit keys from four setup bytes.
 inline Field SetUp(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
@@ -44,10 +41,9 @@ inline Field SetUp(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
   f.color = static_cast<uint8_t>(d & 0x0F);
   Settings = SettingsRecord{};
   Settings.InsertMode = (d & 0x10) != 0;
-  ReplaceOnFirstKey = (d & 0x20) != 0;
-  EditExitKeys.reset();
-  if (d & 0x40) EditExitKeys.set(27);
-  if (d & 0x80) EditExitKeys.set(72);
+  f.replaceOnFirstKey = (d & 0x20) != 0;
+  if (d & 0x40) f.exitKeys.set(KeyEsc);
+  if (d & 0x80) f.exitKeys.set(ExtUp);
   return f;
 }
 
@@ -63,11 +59,11 @@ inline void RunEdits(const Field& f, std::string text) {
   MarkScreen();
   try {
     for (;;) {
-      LastEditKey = 0;
-      const std::string result = EditLineAt(text, f.column, f.row, f.color, f.width);
+      const EditResult edit = EditLineAt(text, f);
+      const std::string& result = edit.text;
       FUZZ_CHECK(result.size() <= 80);
       FUZZ_CHECK(result.empty() || result.back() != ' ');
-      FUZZ_CHECK(LastEditKey == 13 || EditExitKeys[LastEditKey]);
+      FUZZ_CHECK(edit.key == KeyEnter || f.exitKeys[edit.key]);
       // The field shows the text; every other cell below row 1 still holds the mark.
       std::string shown = result.substr(0, static_cast<size_t>(f.width));
       shown.resize(static_cast<size_t>(f.width), ' ');

@@ -20,10 +20,21 @@ void QueueKey(uint8_t k) {
   static constexpr struct {
     uint16_t vk;
     uint32_t state;
-  } kKeys[] = {{38, 0}, {40, 0}, {33, 0}, {34, 0}, {33, 8}, {34, 8}, {13, 0}, {113, 0}, {27, 0}, {72, 0x10}};
+  } kKeys[] = {{plat::VkUp, 0},
+               {plat::VkDown, 0},
+               {plat::VkPageUp, 0},
+               {plat::VkPageDown, 0},
+               {plat::VkPageUp, plat::LeftCtrlPressed},
+               {plat::VkPageDown, plat::LeftCtrlPressed},
+               {plat::VkReturn, 0},
+               {plat::VkF1 + 1, 0},
+               {plat::VkEscape, 0},
+               {'H', plat::ShiftPressed}};
   const auto& key = kKeys[k % 10];
-  fuzzcon::Events().push_back(fuzzcon::KeyDown(key.vk, key.vk == 13 ? 13 : key.vk == 27 ? 27 : 0,
-                                               key.state));
+  const char16_t ch = key.vk == plat::VkReturn   ? u'\r'
+                      : key.vk == plat::VkEscape ? u'\x1b'
+                                                 : 0;
+  fuzzcon::Events().push_back(fuzzcon::KeyDown(key.vk, ch, key.state));
 }
 
 void MakeTree(const std::filesystem::path& root) {

@@ -23,7 +23,7 @@ void QueueEvents(fuzzfiles::Reader& in) {
     ev.key.virtualKey = static_cast<uint16_t>(vk | ((kind & 0x40) ? 0x100 : 0));
     ev.key.scanCode = scan;
     ev.key.character = static_cast<char16_t>(lo | ((hi & 0x7F) << 8));
-    ev.key.controlKeyState = state | ((hi & 0x80) ? 0x100u : 0u);
+    ev.key.controlKeyState = state | ((hi & 0x80) ? plat::EnhancedKey : 0u);
     fuzzcon::Events().push_back(ev);
   }
 }
@@ -39,8 +39,10 @@ void CheckDecoder() {
       FUZZ_CHECK(code >= 0 && code <= 255);
       if (announced) FUZZ_CHECK(scan == 0 && code != 0);
       announced = code == 0;
-      FUZZ_CHECK(((ModifierFlags & 0x004) != 0) == ((ModifierFlags & 0x003) != 0));
-      FUZZ_CHECK(((ModifierFlags & 0x020) != 0) == ((ModifierFlags & 0x018) != 0));
+      FUZZ_CHECK(((ModifierFlags & ModAlt) != 0) ==
+                 ((ModifierFlags & (ModLeftAlt | ModRightAlt)) != 0));
+      FUZZ_CHECK(((ModifierFlags & ModCtrl) != 0) ==
+                 ((ModifierFlags & (ModLeftCtrl | ModRightCtrl)) != 0));
     }
   } catch (const EndOfInput&) {
   }

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kKind = 77;
 constexpr int kColumn = 78;
 constexpr uint8_t kLine = 13, kBar = 4;
 
@@ -21,15 +20,15 @@ struct Shown {
   uint8_t color = 0;
 };
 std::array<Shown, 26> gRows;
-int gFirst, gCount, gFirstRow, gHeight;
+int gFirst, gCount, gFirstRow, gHeight, gThumbRow;
 
-void CheckingDrawer() {
-  FUZZ_CHECK(DrawIndex >= gFirst && DrawIndex <= gCount);
-  FUZZ_CHECK(DrawRow >= gFirstRow && DrawRow < gFirstRow + gHeight);
-  gRows[static_cast<size_t>(DrawRow)] = {DrawIndex, DrawColor};
-  if (DrawColor == BarColor) {
-    DrawScrollThumb(kColumn, gFirstRow, gHeight, ItemCount, DrawIndex, ThumbRow);
-    FUZZ_CHECK(ThumbRow >= gFirstRow && ThumbRow < gFirstRow + gHeight);
+void CheckingDrawer(int index, int row, uint8_t color) {
+  FUZZ_CHECK(index >= gFirst && index <= gCount);
+  FUZZ_CHECK(row >= gFirstRow && row < gFirstRow + gHeight);
+  gRows[static_cast<size_t>(row)] = {index, color};
+  if (color == kBar) {
+    DrawScrollThumb(kColumn, gFirstRow, gHeight, gFirst, gCount, index, gThumbRow);
+    FUZZ_CHECK(gThumbRow >= gFirstRow && gThumbRow < gFirstRow + gHeight);
   }
 }
 
@@ -49,8 +48,7 @@ void CheckView(const PickListView& v) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
-  static const bool registered = (RegisterPickLineDrawer(kKind, CheckingDrawer), true);
-  (void)registered;
+  static const PickLineDrawer draw = CheckingDrawer;
   fuzzedit::StartConsole();
 
   fuzzfiles::Reader in{data, size};
@@ -61,26 +59,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gFirstRow = 2 + (c / 20) % (25 - gHeight);
   gRows.fill({});
 
-  ListKind = kKind;
-  BarColor = kBar;
-  LineColor = kLine;
   PickListView view;
   view.Cursor = view.Top = gFirst;
   view.Bottom = std::min(gFirst + gHeight - 1, gCount);
   view.CursorRow = static_cast<uint8_t>(gFirstRow);
-  ThumbRow = gFirstRow;
+  gThumbRow = gFirstRow;
   ClearScrollTrack(kColumn, gFirstRow, gHeight, gFirst, gCount);
   DrawPageFromTop(view.Cursor, view.Top, view.Bottom, gFirst, gCount, gFirstRow, gHeight, kLine,
-                  kBar);
+                  kBar, draw);
   CheckView(view);
 
-  static constexpr int kKeys[] = {72, 80, 73, 81, 132, 118, 13, 0};
+  static constexpr int kKeys[] = {ExtUp, ExtDown, ExtPgUp, ExtPgDn, ExtCtrlPgUp, ExtCtrlPgDn,
+                                  KeyEnter, 0};
   while (in.size > 0) {
     const uint8_t k = in.Byte();
     const int key = (k & 0x80) ? k & 0x7F : kKeys[k % 8];
-    HandleListKey(key, view, gFirst, gCount, gFirstRow, gHeight, kColumn, kLine, kBar);
+    HandleListKey(key, view, gFirst, gCount, gFirstRow, gHeight, kColumn, kLine, kBar, draw);
     CheckView(view);
   }
-  ListKind = 0;
   return 0;
 }

@@ -160,13 +160,38 @@ void ConsoleSetTitle(std::string_view title);
 void ConsoleRestore();
 
 // ---------------------------------------------------------------- keyboard
+// Windows virtual-key codes of the keys the program names; a letter or digit key is
+// its upper-case character ('A', '0').
+inline constexpr uint16_t
+    VkBack = 8, VkTab = 9, VkReturn = 13, VkShift = 16, VkEscape = 27, VkSpace = 32,
+    VkPageUp = 33, VkPageDown = 34, VkEnd = 35, VkHome = 36,
+    VkLeft = 37, VkUp = 38, VkRight = 39, VkDown = 40,
+    VkPrintScreen = 44, VkInsert = 45, VkDelete = 46,
+    VkNumpad0 = 96, VkNumpad9 = 105, VkMultiply = 106, VkAdd = 107, VkSubtract = 109,
+    VkDecimal = 110, VkDivide = 111,
+    VkF1 = 112, VkF10 = 121, VkF11 = 122, VkF12 = 123,
+    VkOemMinus = 189, VkOem7 = 222;
+
+// Windows control-key state bits of a key event.
+inline constexpr uint32_t
+    RightAltPressed = 0x1, LeftAltPressed = 0x2, RightCtrlPressed = 0x4, LeftCtrlPressed = 0x8,
+    ShiftPressed = 0x10, NumLockOn = 0x20, ScrollLockOn = 0x40, CapsLockOn = 0x80,
+    EnhancedKey = 0x100,
+    AltGrPressed = RightAltPressed | LeftCtrlPressed;  // as Windows reports AltGr
+
+// Layout-dependent keys: the console's keyboard layout gives their character.
+constexpr bool IsLayoutKey(unsigned vk) {
+  return vk == 42 || (vk >= 186 && vk <= 192) || (vk >= 219 && vk <= 228) || vk == 230 ||
+         (vk >= 233 && vk <= 245) || vk >= 255;
+}
+
 struct KeyEvent {
   bool keyDown = false;
   uint16_t repeatCount = 1;
   uint16_t virtualKey = 0;
   uint16_t scanCode = 0;
   char16_t character = 0;
-  uint32_t controlKeyState = 0;  // 0x1 right Alt ... 0x100 enhanced key
+  uint32_t controlKeyState = 0;  // the control-key state bits above
 };
 
 struct InputEvent {
@@ -175,8 +200,7 @@ struct InputEvent {
 };
 
 // Blocks for the next input event. For a key-down event of a layout-dependent key
-// (virtual keys 42, 186-192, 219-228, 230, 233-245, 255 and above) the character is
-// the one the console's keyboard layout produced. False at end of input: the
+// (IsLayoutKey) the character is the one the console's keyboard layout produced. False at end of input: the
 // terminal went away or the redirected input ended.
 bool ReadInputEvent(InputEvent& ev);
 // Discards every queued input event.

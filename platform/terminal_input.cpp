@@ -6,9 +6,6 @@
 namespace plat {
 namespace {
 
-constexpr uint32_t kRightAlt = 0x1, kLeftAlt = 0x2, kLeftCtrl = 0x8, kShift = 0x10,
-                   kEnhanced = 0x100;
-
 // Parameter text of a sequence longer than this is no key we know.
 constexpr size_t kMaxSequence = 16;
 
@@ -36,7 +33,7 @@ uint16_t LetterScan(char upper) {
 }
 
 // Layout-dependent virtual key under which every other character travels.
-constexpr uint16_t kOemKey = 0xDE;
+constexpr uint16_t kOemKey = VkOem7;
 
 // The key of one printable character; false when it has no key.
 bool CharacterKey(char32_t cp, uint32_t state, InputEvent& ev) {
@@ -45,15 +42,15 @@ bool CharacterKey(char32_t cp, uint32_t state, InputEvent& ev) {
     ev = Key(static_cast<uint16_t>(upper), LetterScan(upper), static_cast<char16_t>(cp), state);
   } else if (cp >= 'A' && cp <= 'Z') {
     ev = Key(static_cast<uint16_t>(cp), LetterScan(static_cast<char>(cp)),
-             static_cast<char16_t>(cp), state | kShift);
+             static_cast<char16_t>(cp), state | ShiftPressed);
   } else if (cp >= '0' && cp <= '9') {
     const uint16_t scan = cp == '0' ? 11 : static_cast<uint16_t>(cp - '0' + 1);
     ev = Key(static_cast<uint16_t>(cp), scan, static_cast<char16_t>(cp), state);
   } else if (cp == ' ') {
-    ev = Key(32, 57, u' ', state);
+    ev = Key(VkSpace, 57, u' ', state);
   } else if (cp == 0x20AC) {
     // As a German keyboard gives it: AltGr (left Ctrl + right Alt) with E.
-    ev = Key('E', 18, u'\u20AC', state | kLeftCtrl | kRightAlt);
+    ev = Key('E', 18, u'\u20AC', state | LeftCtrlPressed | RightAltPressed);
   } else if ((cp > 0x20 && cp < 0x7F) || (cp >= 0xA0 && cp <= 0xFF)) {
     ev = Key(kOemKey, 0, static_cast<char16_t>(cp), state);
   } else {
@@ -69,51 +66,51 @@ struct SequenceKey {
   char final;
   uint32_t impliedState;   // modifiers the sequence itself stands for (rxvt)
   uint16_t vk;
-  uint16_t scan;
+  uint16_t scan;  // the PC keyboard's scan code
 };
 
 constexpr SequenceKey kSequences[] = {
-    {"[", 0, 'A', 0, 38, 72},          {"[", 0, 'B', 0, 40, 80},
-    {"[", 0, 'C', 0, 39, 77},          {"[", 0, 'D', 0, 37, 75},
-    {"[", 0, 'H', 0, 36, 71},          {"[", 0, 'F', 0, 35, 79},
-    {"[", 0, 'P', 0, 112, 59},         {"[", 0, 'Q', 0, 113, 60},
-    {"[", 0, 'R', 0, 114, 61},         {"[", 0, 'S', 0, 115, 62},
-    {"[", 0, 'Z', kShift, 9, 15},      // Shift+Tab
-    {"[", 0, 'a', kShift, 38, 72},     {"[", 0, 'b', kShift, 40, 80},
-    {"[", 0, 'c', kShift, 39, 77},     {"[", 0, 'd', kShift, 37, 75},
-    {"O", 0, 'A', 0, 38, 72},          {"O", 0, 'B', 0, 40, 80},
-    {"O", 0, 'C', 0, 39, 77},          {"O", 0, 'D', 0, 37, 75},
-    {"O", 0, 'H', 0, 36, 71},          {"O", 0, 'F', 0, 35, 79},
-    {"O", 0, 'P', 0, 112, 59},         {"O", 0, 'Q', 0, 113, 60},
-    {"O", 0, 'R', 0, 114, 61},         {"O", 0, 'S', 0, 115, 62},
-    {"O", 0, 'a', kLeftCtrl, 38, 72},  {"O", 0, 'b', kLeftCtrl, 40, 80},
-    {"O", 0, 'c', kLeftCtrl, 39, 77},  {"O", 0, 'd', kLeftCtrl, 37, 75},
-    {"[", 1, '~', 0, 36, 71},          {"[", 2, '~', 0, 45, 82},
-    {"[", 3, '~', 0, 46, 83},          {"[", 4, '~', 0, 35, 79},
-    {"[", 5, '~', 0, 33, 73},          {"[", 6, '~', 0, 34, 81},
-    {"[", 7, '~', 0, 36, 71},          {"[", 8, '~', 0, 35, 79},
-    {"[", 11, '~', 0, 112, 59},        {"[", 12, '~', 0, 113, 60},
-    {"[", 13, '~', 0, 114, 61},        {"[", 14, '~', 0, 115, 62},
-    {"[", 15, '~', 0, 116, 63},        {"[", 17, '~', 0, 117, 64},
-    {"[", 18, '~', 0, 118, 65},        {"[", 19, '~', 0, 119, 66},
-    {"[", 20, '~', 0, 120, 67},        {"[", 21, '~', 0, 121, 68},
-    {"[", 23, '~', 0, 122, 87},        {"[", 24, '~', 0, 123, 88},
-    {"[[", 0, 'A', 0, 112, 59},        {"[[", 0, 'B', 0, 113, 60},
-    {"[[", 0, 'C', 0, 114, 61},        {"[[", 0, 'D', 0, 115, 62},
-    {"[[", 0, 'E', 0, 116, 63},
+    {"[", 0, 'A', 0, VkUp, 72},                    {"[", 0, 'B', 0, VkDown, 80},
+    {"[", 0, 'C', 0, VkRight, 77},                 {"[", 0, 'D', 0, VkLeft, 75},
+    {"[", 0, 'H', 0, VkHome, 71},                  {"[", 0, 'F', 0, VkEnd, 79},
+    {"[", 0, 'P', 0, VkF1, 59},                    {"[", 0, 'Q', 0, VkF1 + 1, 60},
+    {"[", 0, 'R', 0, VkF1 + 2, 61},                {"[", 0, 'S', 0, VkF1 + 3, 62},
+    {"[", 0, 'Z', ShiftPressed, VkTab, 15},  // Shift+Tab
+    {"[", 0, 'a', ShiftPressed, VkUp, 72},         {"[", 0, 'b', ShiftPressed, VkDown, 80},
+    {"[", 0, 'c', ShiftPressed, VkRight, 77},      {"[", 0, 'd', ShiftPressed, VkLeft, 75},
+    {"O", 0, 'A', 0, VkUp, 72},                    {"O", 0, 'B', 0, VkDown, 80},
+    {"O", 0, 'C', 0, VkRight, 77},                 {"O", 0, 'D', 0, VkLeft, 75},
+    {"O", 0, 'H', 0, VkHome, 71},                  {"O", 0, 'F', 0, VkEnd, 79},
+    {"O", 0, 'P', 0, VkF1, 59},                    {"O", 0, 'Q', 0, VkF1 + 1, 60},
+    {"O", 0, 'R', 0, VkF1 + 2, 61},                {"O", 0, 'S', 0, VkF1 + 3, 62},
+    {"O", 0, 'a', LeftCtrlPressed, VkUp, 72},      {"O", 0, 'b', LeftCtrlPressed, VkDown, 80},
+    {"O", 0, 'c', LeftCtrlPressed, VkRight, 77},   {"O", 0, 'd', LeftCtrlPressed, VkLeft, 75},
+    {"[", 1, '~', 0, VkHome, 71},                  {"[", 2, '~', 0, VkInsert, 82},
+    {"[", 3, '~', 0, VkDelete, 83},                {"[", 4, '~', 0, VkEnd, 79},
+    {"[", 5, '~', 0, VkPageUp, 73},                {"[", 6, '~', 0, VkPageDown, 81},
+    {"[", 7, '~', 0, VkHome, 71},                  {"[", 8, '~', 0, VkEnd, 79},
+    {"[", 11, '~', 0, VkF1, 59},                   {"[", 12, '~', 0, VkF1 + 1, 60},
+    {"[", 13, '~', 0, VkF1 + 2, 61},               {"[", 14, '~', 0, VkF1 + 3, 62},
+    {"[", 15, '~', 0, VkF1 + 4, 63},               {"[", 17, '~', 0, VkF1 + 5, 64},
+    {"[", 18, '~', 0, VkF1 + 6, 65},               {"[", 19, '~', 0, VkF1 + 7, 66},
+    {"[", 20, '~', 0, VkF1 + 8, 67},               {"[", 21, '~', 0, VkF1 + 9, 68},
+    {"[", 23, '~', 0, VkF1 + 10, 87},              {"[", 24, '~', 0, VkF1 + 11, 88},
+    {"[[", 0, 'A', 0, VkF1, 59},                   {"[[", 0, 'B', 0, VkF1 + 1, 60},
+    {"[[", 0, 'C', 0, VkF1 + 2, 61},               {"[[", 0, 'D', 0, VkF1 + 3, 62},
+    {"[[", 0, 'E', 0, VkF1 + 4, 63},
 };
 
 // The gray navigation keys are the enhanced keys of the PC keyboard.
-bool IsEnhanced(uint16_t vk) { return vk >= 33 && vk <= 46; }
+bool IsEnhanced(uint16_t vk) { return vk >= VkPageUp && vk <= VkDelete; }
 
 // xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta).
 uint32_t ModifierState(int parameter) {
   if (parameter < 2) return 0;
   const int bits = parameter - 1;
   uint32_t state = 0;
-  if (bits & 1) state |= kShift;
-  if (bits & (2 | 8)) state |= kLeftAlt;
-  if (bits & 4) state |= kLeftCtrl;
+  if (bits & 1) state |= ShiftPressed;
+  if (bits & (2 | 8)) state |= LeftAltPressed;
+  if (bits & 4) state |= LeftCtrlPressed;
   return state;
 }
 
@@ -152,10 +149,10 @@ void TerminalInputParser::Idle(int elapsedMs, std::vector<InputEvent>& out) {
   Reset();
   InputEvent ev;
   if (was == State::Escape) {
-    out.push_back(Key(27, 1, 27, 0));
+    out.push_back(Key(VkEscape, 1, u'\x1b', 0));
   } else if (bare && (was == State::Csi || was == State::Ss3)) {
     // ESC [ or ESC O and nothing more: Alt with that key.
-    if (CharacterKey(was == State::Csi ? U'[' : U'O', kLeftAlt, ev)) out.push_back(ev);
+    if (CharacterKey(was == State::Csi ? U'[' : U'O', LeftAltPressed, ev)) out.push_back(ev);
   }
   // A cut-off sequence or UTF-8 character yields nothing.
 }
@@ -175,7 +172,7 @@ void TerminalInputParser::Step(unsigned char b, std::vector<InputEvent>& out) {
       } else if (b == 'O') {
         state_ = State::Ss3;
       } else if (b == 0x1B) {
-        out.push_back(Key(27, 1, 27, 0));  // the first ESC was a key of its own
+        out.push_back(Key(VkEscape, 1, u'\x1b', 0));  // the first ESC was a key of its own
       } else {
         state_ = State::Ground;
         Plain(b, true, out);
@@ -211,7 +208,7 @@ void TerminalInputParser::Step(unsigned char b, std::vector<InputEvent>& out) {
         if (seq_.size() < utf8Length_) return;
         char32_t cp = 0;
         InputEvent ev;
-        const uint32_t state = alt_ ? kLeftAlt : 0;
+        const uint32_t state = alt_ ? LeftAltPressed : 0;
         if (cp::DecodeUtf8(seq_, 0, cp) == seq_.size() && CharacterKey(cp, state, ev)) {
           out.push_back(ev);
         }
@@ -225,17 +222,18 @@ void TerminalInputParser::Step(unsigned char b, std::vector<InputEvent>& out) {
 }
 
 void TerminalInputParser::Plain(unsigned char b, bool alt, std::vector<InputEvent>& out) {
-  const uint32_t state = alt ? kLeftAlt : 0;
+  const uint32_t state = alt ? LeftAltPressed : 0;
   InputEvent ev;
   if (b == 0x0D || b == 0x0A) {
-    out.push_back(Key(13, 28, 13, state));
+    out.push_back(Key(VkReturn, 28, u'\r', state));
   } else if (b == 0x09) {
-    out.push_back(Key(9, 15, 9, state));
+    out.push_back(Key(VkTab, 15, u'\t', state));
   } else if (b == 0x7F || b == 0x08) {
-    out.push_back(Key(8, 14, 8, state));
+    out.push_back(Key(VkBack, 14, u'\b', state));
   } else if (b >= 0x01 && b <= 0x1A) {
     const char letter = static_cast<char>('A' + b - 1);
-    out.push_back(Key(static_cast<uint16_t>(letter), LetterScan(letter), b, state | kLeftCtrl));
+    out.push_back(
+        Key(static_cast<uint16_t>(letter), LetterScan(letter), b, state | LeftCtrlPressed));
   } else if (b >= 0x20 && b <= 0x7E) {
     if (CharacterKey(b, state, ev)) out.push_back(ev);
   } else if (b >= 0xC2 && b <= 0xF4) {
@@ -256,7 +254,9 @@ void TerminalInputParser::FinishSequence(char final, std::vector<InputEvent>& ou
   // rxvt marks modifiers of "~" keys by the final byte.
   uint32_t state = 0;
   if (final == '$' || final == '^' || final == '@') {
-    state = final == '$' ? kShift : final == '^' ? kLeftCtrl : kShift | kLeftCtrl;
+    state = final == '$'   ? ShiftPressed
+            : final == '^' ? LeftCtrlPressed
+                           : ShiftPressed | LeftCtrlPressed;
     final = '~';
   }
   const int number = final == '~' ? params[0] : 0;
@@ -267,8 +267,8 @@ void TerminalInputParser::FinishSequence(char final, std::vector<InputEvent>& ou
   for (const SequenceKey& k : kSequences) {
     if (k.intro != intro || k.number != number || k.final != final) continue;
     state |= k.impliedState;
-    if (IsEnhanced(k.vk)) state |= kEnhanced;
-    const char16_t ch = k.vk == 9 ? u'\t' : u'\0';
+    if (IsEnhanced(k.vk)) state |= EnhancedKey;
+    const char16_t ch = k.vk == VkTab ? u'\t' : u'\0';
     out.push_back(Key(k.vk, k.scan, ch, state));
     return;
   }

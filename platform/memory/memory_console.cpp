@@ -48,15 +48,15 @@ void PushText(std::string_view text) {
     if (c >= 'a' && c <= 'z') {
       PushKey(static_cast<uint16_t>(c - 32), c, 0, 0);
     } else if (c >= 'A' && c <= 'Z') {
-      PushKey(c, c, 0x10, 0);
+      PushKey(c, c, ShiftPressed, 0);
     } else if (c >= '0' && c <= '9') {
       PushKey(c, c, 0, 0);
     } else if (c == ' ') {
-      PushKey(32, c, 0, 57);
-    } else if (c == 13) {
-      PushKey(13, 13, 0, 28);
+      PushKey(VkSpace, c, 0, 57);
+    } else if (c == '\r') {
+      PushKey(VkReturn, c, 0, 28);
     } else {
-      PushKey(0xDE, c, 0, 0);  // a layout-dependent key carrying its character
+      PushKey(VkOem7, c, 0, 0);  // a layout-dependent key carrying its character
     }
   }
 }

@@ -41,12 +41,6 @@ void Init() {
   }
 }
 
-// Keys whose character depends on the keyboard layout; the console supplies it.
-bool IsLayoutKey(WORD vk) {
-  return vk == 42 || (vk >= 186 && vk <= 192) || (vk >= 219 && vk <= 228) || vk == 230 ||
-         (vk >= 233 && vk <= 245) || vk >= 255;
-}
-
 KeyEvent KeyFrom(const KEY_EVENT_RECORD& k) {
   KeyEvent key;
   key.keyDown = k.bKeyDown;

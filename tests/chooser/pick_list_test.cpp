@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kKind = 7;
 constexpr int kFirstRow = 2;
 constexpr int kHeight = 20;
 constexpr int kColumn = 78;
@@ -21,7 +20,10 @@ constexpr uint8_t kLine = 13;
 constexpr uint8_t kBar = 4;
 constexpr char16_t kFullBlock = u'\u2588', kUpperHalf = u'\u2580', kLowerHalf = u'\u2584';
 
-enum Key { Up = 72, Down = 80, PgUp = 73, PgDn = 81, CtrlPgUp = 132, CtrlPgDn = 118 };
+enum Key {
+  Up = ExtUp, Down = ExtDown, PgUp = ExtPgUp, PgDn = ExtPgDn, CtrlPgUp = ExtCtrlPgUp,
+  CtrlPgDn = ExtCtrlPgDn
+};
 
 struct Drawn {
   int index;
@@ -32,40 +34,35 @@ struct Drawn {
 std::vector<Drawn> gCalls;
 std::map<int, Drawn> gRows;
 
-void RecordingDrawer() {
-  gCalls.push_back({DrawIndex, DrawColor});
-  gRows[DrawRow] = {DrawIndex, DrawColor};
-  if (DrawColor == BarColor)
-    DrawScrollThumb(kColumn, kFirstRow, kHeight, ItemCount, DrawIndex, ThumbRow);
-}
-
 class PickList : public ::testing::Test {
  protected:
   void SetUp() override {
     screen_test::ResetScreen();
-    RegisterPickLineDrawer(kKind, RecordingDrawer);
     gCalls.clear();
     gRows.clear();
   }
-  void TearDown() override { RegisterPickLineDrawer(kKind, nullptr); }
 
   // The caller's sequence of a list that opens.
   void Open(int count) {
     count_ = count;
-    ListKind = kKind;
-    BarColor = kBar;
-    LineColor = kLine;
     view_ = PickListView{1, 1, std::min(kHeight, count), static_cast<uint8_t>(kFirstRow)};
-    ThumbRow = kFirstRow;
+    thumbRow_ = kFirstRow;
     ClearScrollTrack(kColumn, kFirstRow, kHeight, 1, count);
     DrawPageFromTop(view_.Cursor, view_.Top, view_.Bottom, 1, count, kFirstRow, kHeight, kLine,
-                    kBar);
+                    kBar, draw_);
   }
 
   void Press(int key) {
     gCalls.clear();
-    HandleListKey(key, view_, 1, count_, kFirstRow, kHeight, kColumn, kLine, kBar);
+    HandleListKey(key, view_, 1, count_, kFirstRow, kHeight, kColumn, kLine, kBar, draw_);
   }
+
+  // Records every line; the cursor line also draws the thumb.
+  const PickLineDrawer draw_ = [this](int index, int row, uint8_t color) {
+    gCalls.push_back({index, color});
+    gRows[row] = {index, color};
+    if (color == kBar) DrawScrollThumb(kColumn, kFirstRow, kHeight, 1, count_, index, thumbRow_);
+  };
 
   // The invariants of the view, and the page on screen agreeing with it.
   void ExpectConsistent(const char* what) {
@@ -81,7 +78,7 @@ class PickList : public ::testing::Test {
       EXPECT_EQ(d.index, i) << what;
       EXPECT_EQ(d.color, i == v.Cursor ? kBar : kLine) << what << ", item " << i;
     }
-    EXPECT_EQ(ThumbRow, ThumbRowFor(v.Cursor)) << what;
+    EXPECT_EQ(thumbRow_, ThumbRowFor(v.Cursor)) << what;
   }
 
   int ThumbRowFor(int item) const {
@@ -93,6 +90,7 @@ class PickList : public ::testing::Test {
 
   PickListView view_;
   int count_ = 0;
+  int thumbRow_ = 0;
 };
 
 TEST_F(PickList, PagingWalksFortyFiveItemsKeepingOneLineOfTheOldPage) {
@@ -191,9 +189,9 @@ TEST_F(PickList, ThumbMovesInHalfRowsOnALongList) {
   };
   Open(27);
   for (const Case& c : cases) {
-    const int oldRow = ThumbRow;
+    const int oldRow = thumbRow_;
     while (view_.Cursor < c.item) Press(Down);
-    EXPECT_EQ(ThumbRow, c.row) << "item " << c.item;
+    EXPECT_EQ(thumbRow_, c.row) << "item " << c.item;
     EXPECT_EQ(ScreenCharAt(kColumn, c.row), c.glyph) << "item " << c.item;
     EXPECT_EQ(ScreenAttrAt(kColumn, c.row), 0x8F) << "item " << c.item;
     if (oldRow != c.row) {
@@ -225,14 +223,6 @@ TEST_F(PickList, TrackIsClearedForAtMostTheVisibleRows) {
     EXPECT_EQ(ScreenAttrAt(kColumn, row), 0x8F) << row;
   EXPECT_EQ(ScreenAttrAt(kColumn, kFirstRow + 3), 0x07);
   EXPECT_EQ(TextAttribute(), 0x0F) << "back to NormalColor";
-}
-
-TEST_F(PickList, OnlyTheRegisteredKindDraws) {
-  Open(5);
-  gCalls.clear();
-  ListKind = kKind + 1;
-  DrawPickLine();
-  EXPECT_TRUE(gCalls.empty());
 }
 
 // Long random key sequences on lists of many lengths keep the view and the screen in step.

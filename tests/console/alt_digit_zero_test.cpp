@@ -11,7 +11,8 @@ void PushAltDigits(const char* digits) {
   // (scan code, virtual key) of keypad digits 0..9, Alt and Num Lock held.
   static constexpr uint16_t kScan[10] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73};
   for (const char* d = digits; *d; ++d)
-    plat::mem::PushKey(static_cast<uint16_t>(96 + (*d - '0')), 0, 0x2 | 0x20, kScan[*d - '0']);
+    plat::mem::PushKey(static_cast<uint16_t>(plat::VkNumpad0 + (*d - '0')), 0,
+                       plat::LeftAltPressed | plat::NumLockOn, kScan[*d - '0']);
 }
 
 TEST(AltDigitEntry, CodeZeroDeliversNothingAndTheNextKeyStaysAKey) {

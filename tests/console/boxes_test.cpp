@@ -26,7 +26,7 @@ TEST_F(Boxes, MessageBoxLayoutAndRestore) {
   plat::ScreenImage before = Screen();
   std::optional<plat::ScreenImage> shot;
   CaptureHook = [&] { shot = Screen(); };
-  mem::PushKey(121, 0, 0x10);  // Shift+F10: look at the screen while it waits
+  mem::PushKey(plat::VkF10, 0, plat::ShiftPressed);  // Shift+F10: look at the screen while it waits
   mem::PushText("a");
   mem::PushKey(13, 13);
   ShowMessageBox(10, 5, "Fehler");

@@ -9,8 +9,9 @@
 namespace {
 
 // Control-key states.
-constexpr uint32_t kRAlt = 0x1, kLAlt = 0x2, kLCtrl = 0x8, kShift = 0x10, kNum = 0x20,
-                   kCaps = 0x80, kEnh = 0x100, kAltGr = kRAlt | kLCtrl;
+constexpr uint32_t kLAlt = plat::LeftAltPressed, kLCtrl = plat::LeftCtrlPressed,
+                   kShift = plat::ShiftPressed, kNum = plat::NumLockOn, kCaps = plat::CapsLockOn,
+                   kEnh = plat::EnhancedKey, kAltGr = plat::AltGrPressed;
 
 struct E {
   uint16_t vk;

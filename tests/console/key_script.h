@@ -13,7 +13,7 @@
 
 namespace key_script {
 
-constexpr uint32_t kShift = 0x10, kCtrl = 0x08;
+using plat::LeftCtrlPressed, plat::ShiftPressed;
 
 struct NamedKey {
   const char* name;
@@ -24,25 +24,29 @@ struct NamedKey {
 };
 
 inline constexpr NamedKey kNamedKeys[] = {
-    {"Enter", 13, 13, 0, 28},       {"Esc", 27, 27, 0, 1},
-    {"Right", 39, 0, 0, 77},        {"Left", 37, 0, 0, 75},
-    {"Up", 38, 0, 0, 72},           {"Home", 36, 0, 0, 71},
-    {"End", 35, 0, 0, 79},          {"Ins", 45, 0, 0, 82},
-    {"Del", 46, 0, 0, 83},          {"ShiftDel", 46, 0, kShift, 83},
-    {"CtrlDel", 46, 0, kCtrl, 83},  {"Back", 8, 8, 0, 14},
-    {"CtrlZ", 'Z', 26, kCtrl, 44},  {"CtrlD", 'D', 4, kCtrl, 32},
-    {"CtrlS", 'S', 19, kCtrl, 31},  {"CtrlU", 'U', 21, kCtrl, 22},
-    {"CtrlH", 'H', 8, kCtrl, 35},   {"F1", 112, 0, 0, 59},
-    {"ShiftF10", 121, 0, kShift, 68},
+    {"Enter", plat::VkReturn, 13, 0, 28},
+    {"Esc", plat::VkEscape, 27, 0, 1},
+    {"Right", plat::VkRight, 0, 0, 77},
+    {"Left", plat::VkLeft, 0, 0, 75},
+    {"Up", plat::VkUp, 0, 0, 72},
+    {"Home", plat::VkHome, 0, 0, 71},
+    {"End", plat::VkEnd, 0, 0, 79},
+    {"Ins", plat::VkInsert, 0, 0, 82},
+    {"Del", plat::VkDelete, 0, 0, 83},
+    {"ShiftDel", plat::VkDelete, 0, ShiftPressed, 83},
+    {"CtrlDel", plat::VkDelete, 0, LeftCtrlPressed, 83},
+    {"Back", plat::VkBack, 8, 0, 14},
+    {"CtrlZ", 'Z', 26, LeftCtrlPressed, 44},
+    {"CtrlD", 'D', 4, LeftCtrlPressed, 32},
+    {"CtrlS", 'S', 19, LeftCtrlPressed, 31},
+    {"CtrlU", 'U', 21, LeftCtrlPressed, 22},
+    {"CtrlH", 'H', 8, LeftCtrlPressed, 35},
+    {"F1", plat::VkF1, 0, 0, 59},
+    {"ShiftF10", plat::VkF10, 0, ShiftPressed, 68},
 };
 
-// Default settings and the editor's globals as at program start.
-inline void ResetEditorGlobals() {
-  Settings = SettingsRecord{};
-  ReplaceOnFirstKey = true;
-  EditExitKeys.reset();
-  LastEditKey = 0;
-}
+// Default settings, as at program start.
+inline void ResetSettings() { Settings = SettingsRecord{}; }
 
 inline void PushNamed(std::string_view name) {
   for (const NamedKey& k : kNamedKeys) {

@@ -32,19 +32,31 @@ class LineEditor : public ::testing::Test {
  protected:
   void SetUp() override {
     screen_test::ResetScreen();
-    key_script::ResetEditorGlobals();
+    key_script::ResetSettings();
+    replace_ = true;
+    exitKeys_.reset();
   }
 
+  EditOptions Field(int width, int column = kColumn, int row = kRow, uint8_t color = kColor) const {
+    return {.column = column, .row = row, .color = color, .width = width, .exitKeys = exitKeys_,
+            .replaceOnFirstKey = replace_};
+  }
   std::string Edit(std::string_view proposal, int width, std::string_view keys) {
     key_script::Push(keys);
-    return EditLineAt(proposal, kColumn, kRow, kColor, width);
+    const EditResult result = EditLineAt(proposal, Field(width));
+    lastKey_ = result.key;
+    return result.text;
   }
   // The edit runs until the script is used up, so the screen shows it mid-way.
   void EditUntilInputEnds(std::string_view proposal, int width, std::string_view keys) {
     key_script::Push(keys);
-    EXPECT_THROW(EditLineAt(proposal, kColumn, kRow, kColor, width), EndOfInput);
+    EXPECT_THROW(EditLineAt(proposal, Field(width)), EndOfInput);
   }
   static int CursorPos() { return Screen().cursorColumn + 1 - kColumn + 1; }
+
+  bool replace_ = true;  // replace on the first key
+  KeySet exitKeys_;
+  uint8_t lastKey_ = 0;  // the key that ended the last Edit
 };
 
 TEST_F(LineEditor, KeysChangeTextAndCursorAsTheirTableSays) {
@@ -104,13 +116,14 @@ TEST_F(LineEditor, KeysChangeTextAndCursorAsTheirTableSays) {
   for (const Case& c : cases) {
     SetUp();
     Settings.InsertMode = c.insert;
-    ReplaceOnFirstKey = c.replace;
+    replace_ = c.replace;
     const int column = c.width > 75 ? 1 : kColumn;
     key_script::Push(c.keys);
     key_script::Push("{Enter}");
-    const std::string result = EditLineAt(c.proposal, column, kRow, kColor, c.width);
+    const EditResult edit = EditLineAt(c.proposal, Field(c.width, column));
+    const std::string& result = edit.text;
     EXPECT_EQ(result, c.result) << c.what;
-    EXPECT_EQ(LastEditKey, 13) << c.what;
+    EXPECT_EQ(edit.key, 13) << c.what;
     EXPECT_EQ(Screen().cursorColumn + 1, column + c.pos - 1) << c.what;
     const int shown = std::min(c.width, 80);
     EXPECT_EQ(screen_test::Glyphs(column, kRow, shown), FieldFor(result, shown)) << c.what;
@@ -161,22 +174,22 @@ TEST_F(LineEditor, InsertKeyTogglesTheModeForLaterEditsAndTheIndicator) {
   EXPECT_FALSE(Settings.InsertMode);
   EXPECT_EQ(ScreenAttrAt(69, 1), 0x48) << "INS in the inactive colour 26";
   EXPECT_EQ(Screen().cursorSize, 40) << "the cursor shape is put back";
-  ReplaceOnFirstKey = false;
+  replace_ = false;
   EXPECT_EQ(Edit("abc", 10, "X{Ins}Y{Enter}"), "XYbc");
   EXPECT_TRUE(Settings.InsertMode);
   EXPECT_EQ(ScreenAttrAt(69, 1), 0x47) << "INS in AlertColor";
 }
 
 TEST_F(LineEditor, ExitKeysEndTheEditAndAreReported) {
-  EditExitKeys.set(13).set(27);
+  exitKeys_.set(13).set(27);
   EXPECT_EQ(Edit("abc", 10, "{End}d{Esc}"), "abcd");
-  EXPECT_EQ(LastEditKey, 27);
-  EditExitKeys.reset();
+  EXPECT_EQ(lastKey_, 27);
+  exitKeys_.reset();
   EXPECT_EQ(Edit("abc", 10, "{Esc}{Enter}"), "abc");
-  EXPECT_EQ(LastEditKey, 13);
-  EditExitKeys.set(72);  // the Up arrow as an exit key
+  EXPECT_EQ(lastKey_, 13);
+  exitKeys_.set(72);  // the Up arrow as an exit key
   EXPECT_EQ(Edit("abc", 10, "{Up}"), "abc");
-  EXPECT_EQ(LastEditKey, 72);
+  EXPECT_EQ(lastKey_, 72);
 }
 
 // Long random key sequences: whatever is typed, the text stays within 80 characters,
@@ -200,8 +213,8 @@ TEST_F(LineEditor, RandomKeysKeepTheInvariants) {
     screen_test::FillPattern();
     const bool insertAtStart = rng() % 2;
     Settings.InsertMode = insertAtStart;
-    ReplaceOnFirstKey = rng() % 2;
-    if (rng() % 4 == 0) EditExitKeys.set(27);
+    replace_ = rng() % 2;
+    if (rng() % 4 == 0) exitKeys_.set(27);
     const int width = rng() % 2 ? widths[rng() % 6] : 1 + static_cast<int>(rng() % 80);
     const int column = 1 + static_cast<int>(rng() % static_cast<unsigned>(81 - width));
     const int row = 2 + static_cast<int>(rng() % 23);
@@ -218,7 +231,7 @@ TEST_F(LineEditor, RandomKeysKeepTheInvariants) {
         plat::mem::PushText(std::string(1, static_cast<char>(pick == 0 ? 21 : 31 + pick)));
       } else {
         const char* name = named[rng() % std::size(named)];
-        if (std::string_view(name) == "Esc" && EditExitKeys[27]) ended = true;
+        if (std::string_view(name) == "Esc" && exitKeys_[27]) ended = true;
         if (std::string_view(name) == "Ins" && !ended) ++toggles;
         key_script::PushNamed(name);
       }
@@ -226,12 +239,13 @@ TEST_F(LineEditor, RandomKeysKeepTheInvariants) {
     key_script::Push("{Enter}");
     const plat::ScreenImage before = Screen();
 
-    const std::string result = EditLineAt(proposal, column, row, color.code, width);
+    const EditResult edit = EditLineAt(proposal, Field(width, column, row, color.code));
+    const std::string& result = edit.text;
 
     const std::string what = "round " + std::to_string(round);
     EXPECT_LE(result.size(), 80u) << what;
     EXPECT_TRUE(result.empty() || result.back() != ' ') << what;
-    EXPECT_TRUE(LastEditKey == 13 || (LastEditKey == 27 && EditExitKeys[27])) << what;
+    EXPECT_TRUE(edit.key == 13 || (edit.key == 27 && exitKeys_[27])) << what;
     EXPECT_EQ(Settings.InsertMode, insertAtStart != (toggles % 2 == 1)) << what;
     EXPECT_EQ(Screen().cursorRow + 1, row) << what;
     EXPECT_GE(Screen().cursorColumn + 1, column) << what;

@@ -14,11 +14,11 @@ namespace mem = plat::mem;
 namespace {
 
 // Scan code 0 keeps the key-state indicators out of the screens compared here.
-void PushEnter() { mem::PushKey(13, 13); }
-void PushEsc() { mem::PushKey(27, 27); }
-void PushF1() { mem::PushKey(112); }
-void PushUp() { mem::PushKey(38, 0, 0x100); }
-void PushShiftF10() { mem::PushKey(121, 0, 0x10); }
+void PushEnter() { mem::PushKey(plat::VkReturn, 13); }
+void PushEsc() { mem::PushKey(plat::VkEscape, 27); }
+void PushF1() { mem::PushKey(plat::VkF1); }
+void PushUp() { mem::PushKey(plat::VkUp, 0, plat::EnhancedKey); }
+void PushShiftF10() { mem::PushKey(plat::VkF10, 0, plat::ShiftPressed); }
 
 KeySet Keys(std::initializer_list<int> codes) {
   KeySet set;
@@ -69,7 +69,7 @@ TEST_F(Prompts, CaptureHotKeyRunsTheHookAndKeepsWaiting) {
   EXPECT_EQ(captures, 1);
 
   // Switched off (while a capture runs), Shift+F10 is an ordinary extended key.
-  CaptureHotKey = 255;
+  CaptureHotKey = HotKeyOff;
   PushShiftF10();
   EXPECT_EQ(ReadKeyFrom(Keys({93})), 93);
   EXPECT_EQ(captures, 1);
@@ -91,7 +91,7 @@ TEST_F(Prompts, ReadKeyRedrawsTheIndicatorsOnRealKeyEvents) {
   SetWindow(5, 3, 20, 10);
   GotoXY(3, 4);
   SetTextAttribute(0x1B);
-  mem::PushKey('Q', u'q', 0x80, 16);  // Caps Lock on
+  mem::PushKey('Q', u'q', plat::CapsLockOn, 16);
   EXPECT_EQ(ReadKey(), 'Q');
   EXPECT_EQ(Glyphs(69, 1, 12), u"INS CAPS NUM");
   EXPECT_TRUE(AllAttr(69, 1, 3, 0x48));
@@ -110,12 +110,12 @@ TEST_F(Prompts, ReadKeyRedrawsTheIndicatorsOnRealKeyEvents) {
 
   // A key without a scan code (a pending extended code too) redraws nothing.
   ResetScreen();
-  mem::PushKey('A', u'a', 0x10);
+  mem::PushKey('A', u'a', plat::ShiftPressed);
   EXPECT_EQ(ReadKey(), 'A');
   EXPECT_EQ(ScreenCharAt(69, 1), u' ');
 
   Settings.InsertMode = true;
-  mem::PushKey(40, 0, 0x20 | 0x100, 80);  // Down with Num Lock on
+  mem::PushKey(plat::VkDown, 0, plat::NumLockOn | plat::EnhancedKey, 80);
   EXPECT_EQ(ReadKey(), 0);
   EXPECT_EQ(ReadKey(), 80);
   EXPECT_TRUE(AllAttr(69, 1, 3, 0x47));
@@ -218,13 +218,12 @@ TEST_F(Prompts, WaitForEnterPromptStaysLeftOfColumn60) {
   EXPECT_TRUE(mem::Script().empty());
 }
 
-TEST_F(Prompts, ReadExitKeyAtUsesTheEditorsExitKeys) {
-  EditExitKeys = Keys({27, 72});
+TEST_F(Prompts, ReadExitKeyAtWaitsForAnExitKey) {
+  const KeySet exitKeys = Keys({27, 72});
   SetCursorShape(30, true);
   mem::PushText("a");
   PushUp();
-  EXPECT_EQ(ReadExitKeyAt(10, 4), 72);
-  EXPECT_EQ(LastEditKey, 72);
+  EXPECT_EQ(ReadExitKeyAt(10, 4, exitKeys), 72);
   EXPECT_EQ(WhereX(), 10);
   EXPECT_EQ(Screen().cursorSize, 30);
   EXPECT_TRUE(Screen().cursorVisible);
@@ -233,11 +232,10 @@ TEST_F(Prompts, ReadExitKeyAtUsesTheEditorsExitKeys) {
   SnapshotOnHotKey();
   PushShiftF10();
   PushEsc();
-  EXPECT_EQ(ReadExitKeyAt(0, 0), 27);
+  EXPECT_EQ(ReadExitKeyAt(0, 0, exitKeys), 27);
   ASSERT_TRUE(shot);
   EXPECT_FALSE(shot->cursorVisible);
   EXPECT_TRUE(Screen().cursorVisible);
-  EditExitKeys.reset();
 }
 
 }  // namespace

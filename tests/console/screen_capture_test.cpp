@@ -28,7 +28,7 @@ class ScreenCapture : public ::testing::Test {
  protected:
   void SetUp() override {
     screen_test::ResetScreen();
-    key_script::ResetEditorGlobals();
+    key_script::ResetSettings();
     InitScreenCapture();
     savedFolder_ = std::filesystem::current_path();
     for (const auto& entry : std::filesystem::directory_iterator(folder_.Host("")))
@@ -104,8 +104,7 @@ TEST_F(ScreenCapture, FileHoldsTheScreenAsItWasAndTheCounterMovesOn) {
   EXPECT_EQ(Settings.PrintScreenNr, 2);
   EXPECT_EQ(SettingsLine(), "PrintScreenNr = 2");
   EXPECT_TRUE(screen_test::SameCells(before, Screen()));
-  EXPECT_EQ(CaptureHotKey, 93);
-  EXPECT_EQ(LastEditKey, 0);
+  EXPECT_EQ(CaptureHotKey, ExtShiftF10) << "the hot key is on again";
 }
 
 TEST_F(ScreenCapture, NumberFieldNamesTheFileAndSetsTheCounter) {
@@ -212,13 +211,13 @@ TEST_F(ScreenCapture, RunsFromInsideAnEditWhichThenGoesOn) {
   for (const Case& c : cases) {
     TearDown();
     SetUp();
-    EditExitKeys = Keys({13, 27});
     key_script::Push(c.keys);
-    EXPECT_EQ(EditLineAt("C:\\Filme", 5, 10, 4, 20), c.result) << c.what;
-    EXPECT_EQ(LastEditKey, 13) << c.what;
+    const EditResult edit = EditLineAt(
+        "C:\\Filme", {.column = 5, .row = 10, .color = 4, .width = 20, .exitKeys = Keys({13, 27}),
+                       .replaceOnFirstKey = true});
+    EXPECT_EQ(edit.text, c.result) << c.what;
+    EXPECT_EQ(edit.key, 13) << c.what;
     EXPECT_TRUE(plat::mem::Script().empty()) << c.what;
-    EXPECT_EQ(EditExitKeys, Keys({13, 27})) << c.what;
-    EXPECT_TRUE(ReplaceOnFirstKey) << c.what;
     EXPECT_EQ(screen_test::Glyphs(1, 25, 80), std::u16string(80, u' ')) << c.what;
     if (c.fileWritten) {
       const std::string file = folder_.Get("M1.TXT");
@@ -247,15 +246,17 @@ TEST_F(ScreenCapture, FailedWritesAreReportedAndTheInputGoesOn) {
     if (c.blockSettings) SettingsPath = folder_.Path("fehlt\\VORLA.INI");
     DrawTestScreen();
     const plat::ScreenImage before = Screen();
-    EditExitKeys = Keys({13, 27});
-    ReplaceOnFirstKey = false;
     // Shift+F10, Enter (and Y to overwrite the folder's name), Enter for the message box.
     key_script::Push(c.blockCaptureFile ? "ab{ShiftF10}{Enter}y{Enter}c{Enter}"
                                         : "ab{ShiftF10}{Enter}{Enter}c{Enter}");
-    EXPECT_EQ(EditLineAt("", 5, 10, 4, 20), "abc") << c.what;
+    EXPECT_EQ(EditLineAt("", {.column = 5, .row = 10, .color = 4, .width = 20,
+                              .exitKeys = Keys({13, 27}), .replaceOnFirstKey = false})
+                  .text,
+              "abc")
+        << c.what;
     EXPECT_TRUE(plat::mem::Script().empty()) << c.what << ": the message box took its Enter";
     EXPECT_EQ(OpenBoxCount(), 0) << c.what;
-    EXPECT_EQ(CaptureHotKey, 93) << c.what;
+    EXPECT_EQ(CaptureHotKey, ExtShiftF10) << c.what;
     EXPECT_EQ(Settings.PrintScreenNr, 2) << c.what;
     if (c.counterInFile) {
       EXPECT_EQ(SettingsLine(), "PrintScreenNr = 2") << c.what;

@@ -19,7 +19,7 @@ inline void ResetScreen() {
   NormalColor = 0;
   AlertColor = 6;
   TitleColor = 4;
-  CaptureHotKey = 93;
+  CaptureHotKey = ExtShiftF10;
   CaptureHook = nullptr;
   ModifierFlags = 0;
 }

@@ -22,9 +22,11 @@
 
 namespace driver_test {
 
-inline void Down() { plat::mem::PushKey(40, 0, 0x100, 80); }
-inline void F2() { plat::mem::PushKey(113, 0, 0, 60); }
-inline void CtrlPgDn() { plat::mem::PushKey(34, 0, 0x108, 81); }
+inline void Down() { plat::mem::PushKey(plat::VkDown, 0, plat::EnhancedKey, 80); }
+inline void F2() { plat::mem::PushKey(plat::VkF1 + 1, 0, 0, 60); }
+inline void CtrlPgDn() {
+  plat::mem::PushKey(plat::VkPageDown, 0, plat::EnhancedKey | plat::LeftCtrlPressed, 81);
+}
 inline void Keys(std::string_view script) { key_script::Push(script); }
 
 // Screen row without its trailing blanks, as 8-bit text.
@@ -55,9 +57,6 @@ class DriveFixture : public ::testing::Test {
     InitPathHelpers();
     DeriveProgramPaths("M:\\vorla-sql");
     Settings = SettingsRecord{};
-    ReplaceOnFirstKey = true;
-    EditExitKeys.reset();
-    LastEditKey = 0;
   }
   void TearDown() override {
     plat::mem::Reset();

@@ -41,7 +41,9 @@ std::vector<K> Parse(std::string_view bytes, bool byteByByte = false) {
   return keys;
 }
 
-constexpr uint32_t kShift = 0x10, kCtrl = 0x8, kAlt = 0x2, kAltGr = 0x9, kEnh = 0x100;
+constexpr uint32_t kShift = plat::ShiftPressed, kCtrl = plat::LeftCtrlPressed,
+                   kAlt = plat::LeftAltPressed, kAltGr = plat::AltGrPressed,
+                   kEnh = plat::EnhancedKey;
 
 struct Case {
   const char* what;

@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
   SetTextAttribute(0x07);
   ClrScr();
   WriteAt(" Vorla-SQL  Tastentest f\xFCr das Terminal", 1, 1, TitleColor, 80);
-  OpenBox(10, 5, 70, 19, " Tasten ", " F12 = Ende ", 5, true, true, 1);
-  WriteAt("Bereit.", 2, 1, 5, 20);
+  OpenBox(10, 5, 70, 19, " Tasten ", " F12 = Ende ", ColorLightCyanOnBlue, true, true, 1);
+  WriteAt("Bereit.", 2, 1, ColorLightCyanOnBlue, 20);
 
   int count = 0;
   try {
@@ -45,8 +45,9 @@ int main(int argc, char** argv) {
       const std::string key = NextKey();
       if (log.is_open()) log << key << std::endl;
       ++count;
-      WriteAt("Taste " + std::to_string(count) + ": " + key, 2, 2 + count % 11, 5, 30);
-      if (exitKey && key == "0+134") break;
+      WriteAt("Taste " + std::to_string(count) + ": " + key, 2, 2 + count % 11,
+              ColorLightCyanOnBlue, 30);
+      if (exitKey && key == "0+" + std::to_string(ExtF12)) break;
     }
   } catch (const EndOfInput&) {
     // The input ended: a normal end for this program.
