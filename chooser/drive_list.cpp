@@ -4,7 +4,6 @@
 #include "base/short_text.h"
 #include "platform/platform.h"
 
-std::array<DriveInfo, 26> DriveList;
 
 namespace {
 
@@ -42,6 +41,8 @@ DriveInfo GetDriveInfo(char letter) {
   return info;
 }
 
-void FillDriveList() {
-  for (int i = 0; i < 26; ++i) DriveList[static_cast<size_t>(i)] = GetDriveInfo(static_cast<char>('A' + i));
+DriveList FillDriveList() {
+  DriveList drives;
+  for (int i = 0; i < 26; ++i) drives[static_cast<size_t>(i)] = GetDriveInfo(static_cast<char>('A' + i));
+  return drives;
 }

@@ -12,8 +12,9 @@ struct DriveInfo {
   int64_t TotalBytes = 0;
   int64_t FreeBytes = 0;
 };
-extern std::array<DriveInfo, 26> DriveList;
+using DriveList = std::array<DriveInfo, 26>;  // A to Z
 
 std::string DriveTypeName(int typeCode);
 DriveInfo GetDriveInfo(char letter);
-void FillDriveList();
+// Every drive's line as the system shows it now (the chooser asks again at each drive list).
+DriveList FillDriveList();

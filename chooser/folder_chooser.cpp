@@ -43,6 +43,7 @@ struct ChooserRun {
   char currentDrive = 0;
   std::string filePattern;
   std::vector<std::string> entryList;
+  DriveList drives;  // as seen when the drive lines were last made
   bool leaveChooser = false;
 };
 
@@ -90,9 +91,9 @@ void AddFolderLines(ChooserRun& run) {
 }
 
 void AddDriveLines(ChooserRun& run) {
-  FillDriveList();
+  run.drives = FillDriveList();
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    const DriveInfo& d = DriveList[letter - 'A'];
+    const DriveInfo& d = run.drives[letter - 'A'];
     if (letter == run.currentDrive || d.Letter != static_cast<char16_t>(letter)) continue;
     const std::string display =
         PadRightText(std::string(1, letter) + ":  " + d.TypeName, 12) + d.VolumeLabel;
@@ -203,7 +204,7 @@ void DrawChooserLine(const ChooserRun& run, int& thumbRow, int index, int row, u
   if (line[0] == kDriveLine && line.size() > kPathStart) {
     const char letter = line[kPathStart];
     if (letter >= 'A' && letter <= 'Z') {
-      const DriveInfo& d = DriveList[letter - 'A'];
+      const DriveInfo& d = run.drives[letter - 'A'];
       if (d.Letter == static_cast<char16_t>(letter))
         WriteAt(DriveSpaceText(d.TotalBytes, d.FreeBytes), 2, kSpaceRow, kSpaceColor, 76);
     }

@@ -28,9 +28,9 @@ TEST(DriveInfo, PresentDrivesOnly) {
     EXPECT_EQ(none.TypeName, "");
     EXPECT_EQ(none.TotalBytes, 0);
   }
-  FillDriveList();
-  EXPECT_EQ(DriveList[2].Letter, u'C');
-  EXPECT_EQ(DriveList[16].Letter, 0);
+  const DriveList drives = FillDriveList();
+  EXPECT_EQ(drives[2].Letter, u'C');
+  EXPECT_EQ(drives[16].Letter, 0);
 }
 
 }  // namespace
