@@ -31,10 +31,10 @@ WINEPREFIX=$BASE_PREFIX wineserver -w
 # A run folder whose settings convert the tree at once (AutoStart).
 prepare() {
   scenario "$1"
-  first_settings
+  make_settings
   set_key Zieldb katalog.db
   set_key "Table " MovieData
-  set_key Quelle "\"$(zpath "$tree")\\\""
+  set_key Quelle "\"$(program_path "$tree")\\\""
   set_key AutoStart TRUE
   rm -f "$tree/katalog.db"
   # Warm: wineserver up, the tree in the page cache.

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/../.."
 ROOT=$PWD
 T=$(mktemp -d /tmp/vpkXXXXXX)
 trap 'WINEPREFIX=$T/prefix wineserver -k 2>/dev/null || true; rm -rf "$T"' EXIT
-source tests/windows/wine_lib.sh   # set_key, zpath
+source tests/windows/wine_lib.sh   # set_key, program_path
 SNAME=package
 
 fail() { echo "FAIL [package]: $*" >&2; exit 1; }
@@ -81,5 +81,5 @@ wine_run() {
   (cd "$WINDIR" && timeout 120 wine vorla-sql.exe </dev/null >/dev/null 2>&1) || rc=$?
   echo "$rc"
 }
-first_start_and_convert Windows "$WINDIR" "$(zpath "$WINDIR")" wine_run
+first_start_and_convert Windows "$WINDIR" "$(program_path "$WINDIR")" wine_run
 echo "PASS: the Windows package unpacks, starts and converts its sample tree under Wine ($rows rows)"
