@@ -87,7 +87,8 @@ FolderScan ScanFolderTree(ConversionRun& run);
 
 // ---- movie record: reading, extracting, the line, the row
 // The file's lines joined (every CR and LF removed) into text, a buffer the caller
-// keeps from file to file. writeTime: the scan's last-write time, looked up when 0.
+// keeps from file to file. A file with a UTF-16 byte-order mark is read as UTF-8, a
+// UTF-8 one loses its mark. writeTime: the scan's last-write time, looked up when 0.
 // False when the file cannot be opened (it yields no row); a failed read throws.
 bool ReadMovieText(std::string_view xmlPath, std::string& text, int64_t& writeTime);
 
@@ -97,6 +98,11 @@ struct XmlValues {
 };
 XmlValues ExtractXmlValues(std::string_view xmlText);
 bool IsEmptyXml(std::string_view xmlText);
+// An extracted value's real text for the database, as UTF-8: the predefined entities,
+// character references and CDATA sections decoded, control characters (but tab)
+// dropped. References XML does not define and a CDATA section that never closes stay
+// as they stand.
+std::string XmlValueText(std::string_view bytes);
 std::string RatingFromText(std::string_view raw);
 
 // One movie in the program's form (Folder as STMT.TXT shows it, " " for empty values

@@ -280,6 +280,13 @@ bool ReadMovieText(std::string_view xmlPath, std::string& text, int64_t& writeTi
   }
   plat::CloseFile(file);
   text.resize(have);
+  // A file saved as UTF-16 is read as the same file saved as UTF-8; without a
+  // byte-order mark a file is its bytes.
+  const std::string_view bytes = text;
+  if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")
+    text = cp::Utf16ToUtf8(bytes.substr(2), bytes[0] == '\xFE');
+  else if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+    text.erase(0, 3);
   // The text is the file's lines joined: every CR and LF byte removed.
   text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
              text.end());
@@ -308,9 +315,9 @@ MovieRecord ExtractMovieRecord(const ConversionInput& input, std::string_view xm
   if (!cut.empty() && cut.back() == '\\') cut.pop_back();
   std::string relative = ToForwardSlashes(cut);
   r.RealFolder = below.empty() ? std::string(" ") : RealFolderUtf8(ToForwardSlashes(below));
-  // The hash is the folder's UTF-8 form, whatever STMT.TXT shows.
-  std::string utf8Form = IsPlain8BitText(relative) ? Utf8Bytes(relative) : relative;
-  r.HashCode = utf8Form.empty() ? std::string(" ") : Md5Hex(utf8Form);
+  // The hash is of the real name in UTF-8 (cut as STMT.TXT's folder is), whatever
+  // STMT.TXT shows: the same for a folder however its name travels in the program.
+  r.HashCode = Md5Hex(RealFolderUtf8(relative));
   for (char& c : r.HashCode)
     if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
   r.Folder = input.FolderAsUtf8 ? Utf8Bytes(relative) : std::move(relative);
@@ -332,8 +339,8 @@ MovieRow MakeMovieRow(MovieRecord record) {
   // a file can change what the statement does.
   MovieRow row;
   row.values = {std::move(record.HashCode),
-                cp::MixedToUtf8(Blank(std::move(record.Genre))),
-                cp::MixedToUtf8(Blank(std::move(record.Year))),
+                Blank(XmlValueText(record.Genre)),
+                Blank(XmlValueText(record.Year)),
                 cp::MixedToUtf8(record.Rating),
                 std::move(record.RealFolder),
                 std::move(record.Timestamp)};

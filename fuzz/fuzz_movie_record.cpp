@@ -3,7 +3,9 @@
 // folder name length, the name, the XML bytes.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conversion/conversion.h"
@@ -122,9 +124,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (name.empty()) FUZZ_CHECK(row.values[4] == " ");
   else if (ValidUtf8(name)) FUZZ_CHECK(row.values[4] == name);
 
-  // The file's lines joined without their ends; too little in it counts as empty.
+  // The file's lines joined without their ends, after a UTF-16 file is turned into
+  // UTF-8 and a UTF-8 mark is dropped; too little in it counts as empty.
+  std::string_view source = xml;
+  std::string fromUtf16;
+  if (source.substr(0, 2) == "\xFF\xFE" || source.substr(0, 2) == "\xFE\xFF") {
+    fromUtf16 = cp::Utf16ToUtf8(source.substr(2), source[0] == '\xFE');
+    FUZZ_CHECK(ValidUtf8(fromUtf16));
+    source = fromUtf16;
+  } else if (source.substr(0, 3) == "\xEF\xBB\xBF") {
+    source.remove_prefix(3);
+  }
   std::string text;
-  for (char c : xml)
+  for (char c : source)
     if (c != '\r' && c != '\n') text += c;
   FUZZ_CHECK(plain.text == text);
   FUZZ_CHECK(plain.entry.Empty == IsEmptyXml(text));
@@ -133,6 +145,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const Run* r : {&plain, &utf8})
     FUZZ_CHECK(r->entry.Line.find_first_of("\r\n") == std::string::npos);
   const XmlValues v = ExtractXmlValues(text);
+
+  // The database's genre and year: decoding only ever shortens the raw value, leaves
+  // no control character, and a value without references, CDATA or controls arrives
+  // as it stands. The rating is the statement file's.
+  FUZZ_CHECK(row.values[3] == v.Rating);
+  for (const auto& [raw, real] : {std::pair{&v.Genre, &row.values[1]}, {&v.Year, &row.values[2]}}) {
+    const std::string utf8Raw = cp::MixedToUtf8(*raw);
+    FUZZ_CHECK(*real == " " || real->size() <= utf8Raw.size());
+    for (size_t i = 0; i < real->size();) {
+      char32_t c = 0;
+      i += cp::DecodeUtf8(*real, i, c);
+      FUZZ_CHECK(c == '\t' || (c >= 0x20 && (c < 0x7F || c > 0x9F)));
+    }
+    const bool plainValue =
+        raw->find('&') == std::string::npos && raw->find("<![CDATA[") == std::string::npos &&
+        std::none_of(utf8Raw.begin(), utf8Raw.end(), [](char ch) {
+          const auto b = static_cast<unsigned char>(ch);
+          return (b < 0x20 && b != '\t') || b == 0x7F || b == 0xC2;  // C2: U+0080-U+00BF
+        });
+    if (plainValue) FUZZ_CHECK(*real == (utf8Raw.empty() ? " " : utf8Raw));
+  }
   const std::string relative = name.empty() ? " " : programName;
   CheckLineRunsAsOneInsert(plain.entry.Line, hash, v, relative);
   CheckLineRunsAsOneInsert(utf8.entry.Line, hash, v, name.empty() ? " " : Utf8Bytes(programName));

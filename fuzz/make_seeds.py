@@ -53,6 +53,13 @@ put("fuzz_movie_record", "quote_folder", b"\x00\x0bO'Briens ?a" +
     b"<movie><genres><genre>Children's</genre><genre id=\"2\">Drama</genre></genres>"
     b"<rating>85</rating><year x=\"1\">1999</year></movie>" + b" " * 40)
 put("fuzz_movie_record", "cp1252_folder", b"\x01\x05Gr\xfc\xdfe<genre><name>A</name></genre>")
+_refs = ("<movie><genres><genre>Sci-Fi &amp; Fantasy</genre><genre><![CDATA[R&B]]></genre>"
+         "<genre>&#x26;&#1114112;&#0;&#1;&foo;&amp</genre></genres>"
+         "<rating>&#56;</rating><year><![CDATA[1999</year></movie>")
+put("fuzz_movie_record", "references", b"\x00\x04Refs" + _refs.encode())
+put("fuzz_movie_record", "utf16le", b"\x00\x05M\xc3\xbcde" + b"\xff\xfe" +
+    _refs.encode("utf-16-le") + b"\x3d\xd8" + b"<")
+put("fuzz_movie_record", "utf16be", b"\x00\x02BE" + b"\xfe\xff" + _refs.encode("utf-16-be"))
 
 # Terminal bytes: text, keys of xterm and the Linux console, a lone ESC, UTF-8.
 setup = bytes([19, 5, 3, 0x50])

@@ -23,6 +23,9 @@ bool Utf8ToCp1252(std::string_view utf8, std::string& out);
 std::string MixedToUtf8(std::string_view bytes);
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, char32_t cp);
+// UTF-16 bytes (no byte-order mark) as UTF-8: a trailing odd byte is dropped, an
+// unpaired surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
 // Decodes one UTF-8 sequence at text[pos]; returns its length (0 when invalid) and
 // the code point. Rejects overlong forms, surrogates and values above U+10FFFF.
 size_t DecodeUtf8(std::string_view text, size_t pos, char32_t& cp);

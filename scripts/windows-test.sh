@@ -38,6 +38,7 @@ WINEPREFIX=$BASE_PREFIX wineserver -w
 posix_fixtures='StatementFileTest.*:DatabaseLoader.AFailedLoadKeepsThePreviousCatalogue'
 posix_fixtures+=':DatabaseLoader.StatementFailuresNameTheirLine:DatabaseLoader.AMissingDatabaseIsCreatedWithAnEmptyTable'
 posix_fixtures+=':DatabaseLoader.RealMovieFiles:ConversionTest.ControlAndReservedCharactersInFolderNames'
+posix_fixtures+=':ConversionTest.HashCodeIsOfTheRealFolderName'
 posix_fixtures+=':FolderScan.ListsCountsAndLogsLikeTheTreeHasIt:FolderScan.OrderIgnoresCaseAndTheFileSystemOrder'
 posix_fixtures+=':FolderScan.LinksIntoTheTreeAreNotWalkedTwice'
 
@@ -68,6 +69,7 @@ test_console_keys
 test_unattended_loop
 test_command_line
 test_long_paths
+test_information_files
 end_scenario
 
 echo "Windows part: $((SECONDS - started)) s"

@@ -141,4 +141,95 @@ TEST(MakeMovieEntry, LineRowAndEmptyFlagFromPathAndText) {
   EXPECT_EQ(atStart.Row.values[5], " ");  // no time known
 }
 
+// The hash is the MD5 of the folder's real name in UTF-8, however the program carries
+// the name; known digests, so that a change to a name's hash shows.
+TEST(MakeMovieEntry, HashOfTheRealFolderName) {
+  struct Case {
+    const char* what;
+    std::string programFolder;  // below the start path
+    const char* hash;
+  } cases[] = {
+      {"ASCII", "Alpha", "6132295fcf5570fb8b0a944ef322a598"},
+      {"Windows-1252 names", "Filme\\M\xFCller", "dcfdea647e35370b8797f75e4344081b"},
+      {"euro sign and sharp s", "\x80 Euro\\Stra\xDF" "e", "6545391eb21f1c4969c0c337f12e80a9"},
+      {"start folder itself", "", "7215ee9c7d9dc229d2921a40e899ec5f"},
+      {"UTF-8 name beside a Windows-1252 one", "M\xFCller\\\xE6\x9D\xB1\xE4\xBA\xAC",
+       "f7ae5c8cd24f9310e3f0c63fb02eaa7d"},
+      {"character a Windows name cannot hold", "Was\xEF\x80\xBF (1999)",
+       "2ef991e72172333c9dd1dbde1a8bef2f"},
+      {"Windows-1252 text that reads as UTF-8", "\xC3\xBC", "5b2c63b1fa66afff631f06191980f5fd"},
+  };
+  ConversionInput input;
+  input.StartPath = "Q:\\Filme\\";
+  input.Table = "T";
+  for (const Case& c : cases) {
+    const std::string folder = c.programFolder.empty() ? "" : c.programFolder + "\\";
+    for (bool utf8 : {false, true}) {
+      input.FolderAsUtf8 = utf8;
+      const MovieEntry e = MakeMovieEntry(input, input.StartPath + folder + "m.xml", "", 0);
+      EXPECT_EQ(e.Row.values[0], c.hash) << c.what;
+      EXPECT_EQ(e.Line.substr(23, 32), c.hash) << c.what;
+    }
+  }
+
+  // A long path is hashed as far as STMT.TXT shows it, the database's folder is whole.
+  const std::string deep = std::string(200, 'a') + "\\" + std::string(150, 'b');
+  const MovieEntry e = MakeMovieEntry(input, input.StartPath + deep + "\\m.xml", "", 0);
+  std::string cut = deep.substr(0, 300);
+  cut[200] = '/';
+  std::string hash = Md5Hex(cut);
+  for (char& ch : hash) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  EXPECT_EQ(e.Row.values[0], hash);
+  EXPECT_EQ(e.Row.values[4].size(), deep.size());
+}
+
+TEST(XmlValueText, DecodesReferencesAndCdataDropsControls) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string real;
+  } cases[] = {
+      {"predefined entities", "Sci-Fi &amp; Fantasy &lt;&gt;&quot;&apos;", "Sci-Fi & Fantasy <>\"'"},
+      {"decimal and hex references", "&#38;&#x26;&#X26;&#xe9;&#x1F600;",
+       "&&&#X26;\xC3\xA9\xF0\x9F\x98\x80"},
+      {"leading zeros", "&#0038;", "&"},
+      {"CDATA section", "<![CDATA[R&amp;B <x>]]> und &amp;", "R&amp;B <x> und &"},
+      {"decoded once only", "&amp;lt; &lt;![CDATA[x]]>", "&lt; <![CDATA[x]]>"},
+      {"unknown entity", "&foo; &nbsp;", "&foo; &nbsp;"},
+      {"unterminated", "Tom &amp Jerry &#38", "Tom &amp Jerry &#38"},
+      {"out of range", "&#1114112;&#x110000;&#0;&#xD800;&#99999999999999999999;",
+       "&#1114112;&#x110000;&#0;&#xD800;&#99999999999999999999;"},
+      {"not a number", "&#; &#x; &#12a; &#-1;", "&#; &#x; &#12a; &#-1;"},
+      {"CDATA that never closes", "a &amp; <![CDATA[b &amp; c", "a & <![CDATA[b &amp; c"},
+      {"controls from the file and from references",
+       std::string("A\0\x01" "B\x7F" "C\tD\x1F", 9) + "&#9;&#1;&#x7F;&#x9F;&#xA0;&#10;&#13;E",
+       "ABC\tD\t\xC2\xA0" "E"},
+      {"control inside CDATA", "<![CDATA[a\x02" "b]]>", "ab"},
+      {"Windows-1252 bytes beside UTF-8", "M\xFC" "ller & K\xC3\xB6nig", "M\xC3\xBCller & K\xC3\xB6nig"},
+      {"C1 byte read as Windows-1252", "a\x81" "b\x80", "ab\xE2\x82\xAC"},
+      {"only a reference to a control", "&#1;", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(XmlValueText(c.text), c.real) << c.what;
+}
+
+// STMT.TXT keeps the file's text; the database gets the real text; the rating is
+// read from the raw text, so both have the same one.
+TEST(MakeMovieEntry, DatabaseGetsTheDecodedGenreAndYear) {
+  ConversionInput input;
+  input.StartPath = "Q:\\";
+  input.Table = "T";
+  const std::string text =
+      "<genres><genre>Sci-Fi &amp; Fantasy</genre><genre><![CDATA[R&B]]></genre></genres>"
+      "<rating>&#56;</rating><year>&#50;001</year>";
+  const MovieEntry e = MakeMovieEntry(input, "Q:\\m.xml", text, 0);
+  EXPECT_NE(e.Line.find("'Sci-Fi &amp; Fantasy/<![CDATA[R&B]]>','&#50;001',' ',"),
+            std::string::npos)
+      << e.Line;
+  EXPECT_EQ(e.Row.values[1], "Sci-Fi & Fantasy/R&B");
+  EXPECT_EQ(e.Row.values[2], "2001");
+  EXPECT_EQ(e.Row.values[3], " ");
+  // A value made of nothing but a control character is a blank, as an empty one is.
+  EXPECT_EQ(MakeMovieEntry(input, "Q:\\m.xml", "<year>&#1;</year>", 0).Row.values[2], " ");
+}
+
 }  // namespace

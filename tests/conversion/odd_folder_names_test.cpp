@@ -41,4 +41,18 @@ TEST_F(ConversionTest, ControlAndReservedCharactersInFolderNames) {
   EXPECT_EQ(Query("SELECT hex(Folder) FROM MovieData ORDER BY 1;"), want);
 }
 
+// The hash code is the MD5 of the real relative path in UTF-8: names with a
+// Windows-1252 form keep their hash, the others are hashed by their real name.
+TEST_F(ConversionTest, HashCodeIsOfTheRealFolderName) {
+  for (const char* name : {"Filme/M\xC3\xBCller", "M\xC3\xBCller/\xE6\x9D\xB1\xE4\xBA\xAC",
+                           "Was? (1999)"})
+    conv_test::WriteBytes(Movies(name) / "movie.xml",
+                          conv_test::MovieXml("<genre>Drama</genre>", "8", "1999"));
+  ASSERT_EQ(Convert().ErrorText, "");
+  EXPECT_EQ(Query("SELECT Folder, HashCode FROM MovieData ORDER BY Folder;"),
+            "Filme/M\xC3\xBCller|dcfdea647e35370b8797f75e4344081b\n"
+            "M\xC3\xBCller/\xE6\x9D\xB1\xE4\xBA\xAC|f7ae5c8cd24f9310e3f0c63fb02eaa7d\n"
+            "Was? (1999)|2ef991e72172333c9dd1dbde1a8bef2f\n");
+}
+
 }  // namespace

@@ -148,7 +148,7 @@ TEST_F(StatementFileTest, BadFilesYieldRowsOrNothingButNeverBreakTheLoad) {
   EXPECT_EQ(Query("SELECT Folder, hex(Genre), length(Year) FROM MovieData ORDER BY rowid;"),
             "A-empty|20|1\n"
             "B-binary|20|1\n"
-            "C-nul|410042|1\n"
+            "C-nul|4142|1\n"  // control characters are dropped
             "D-invalid|C3BFC3BEC383|1\n"
             "E-unclosed|20|1\n"
             "F-huge|426967|8000\n");

@@ -220,3 +220,17 @@ test_long_paths() {
   [ "$rows" = "Drama|2001|$rel" ] || fail "rows: $rows"
   echo "PASS: a movie folder deeper than 260 characters converts with its row"
 }
+
+# The hash code is of the folder's real name in UTF-8, a UTF-16 file reads as its
+# UTF-8 text, and the database gets genre and year with their references decoded.
+test_information_files() {
+  scenario information_files
+  mkdir -p "$S/Filme/Müller/東京"
+  printf '<movie><genres><genre>Sci-Fi &amp; Fantasy</genre></genres><year>2001</year></movie>\r\n%100s\r\n' "" |
+    iconv -f UTF-8 -t UTF-16 >"$S/Filme/Müller/東京/movie.xml"
+  unattended_conversion "$S/Filme"
+  local rows
+  rows=$(sqlite3 -separator '|' "$S/Filme/katalog.db" 'SELECT HashCode, Genre, Year, Folder FROM MovieData;')
+  [ "$rows" = "f7ae5c8cd24f9310e3f0c63fb02eaa7d|Sci-Fi & Fantasy|2001|Müller/東京" ] || fail "rows: $rows"
+  echo "PASS: a UTF-16 file with references converts, hashed by the folder's real name"
+}
