@@ -1,8 +1,10 @@
 // Worker threads change nothing a run gives: the sequential run and the parallel one
 // produce the same STMT.TXT, rows, protocol, counters and database on trees of every
 // shape; and the walk survives odd trees and a tree changing under it.
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "conversion/worker_pool.h"
@@ -168,6 +170,36 @@ TEST_F(ParallelConversion, WideAndDeepTrees) {
   EXPECT_FALSE(BuildStatementList(NewRun()));
   EXPECT_EQ(run_.ScanCounters.FolderCount, 100000 + 201);
   EXPECT_EQ(run_.StatementList.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// Results come out in the order given, whichever worker finishes first; a job's failure
+// comes out at its own turn, after every result before it, and stopping there waits for
+// nothing left in the queue.
+TEST(OrderedJobs, ResultsInOrderAndAFailureAtItsTurn) {
+  WorkerPool pool(8);
+  OrderedJobs<int> jobs(pool, JobWindow(pool.Threads()));
+  const size_t count = 1000, failing = 700;
+  std::vector<int> taken;
+  try {
+    for (size_t i = 0; i < count; ++i) {
+      jobs.Fill(count, [&](size_t k) {
+        return [k, failing] {
+          if (k % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+          if (k == failing) throw IoError("m.xml", "read error");
+          return static_cast<int>(k);
+        };
+      });
+      taken.push_back(jobs.Take(kWaitTick, [] {}));
+    }
+    ADD_FAILURE() << "the failing job went unnoticed";
+  } catch (const IoError&) {
+  }
+  ASSERT_EQ(taken.size(), failing);
+  for (size_t i = 0; i < taken.size(); ++i) ASSERT_EQ(taken[i], static_cast<int>(i));
 }
 
 }  // namespace
