@@ -74,6 +74,8 @@ void DrawCounter(Progress step, const ScanCountersRecord& c) {
     case Progress::FolderWithoutXml:
       WriteNumberAt(c.EmptyFolderCount, 16, 14, 0, 4);
       break;
+    case Progress::Waiting:
+      break;
   }
 }
 

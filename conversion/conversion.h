@@ -31,6 +31,7 @@ enum class Progress : uint8_t {
   FolderCollected,   // one folder's movie files are taken
   FolderWithoutXml,  // EmptyFolderCount grew
   EmptyXmlFound,     // EmptyXmlCount grew
+  Waiting,           // nothing new yet, the workers are busy: time to bring the screen up to date
 };
 
 struct ConversionInput {
@@ -44,6 +45,9 @@ struct ConversionInput {
   std::function<void(std::string_view line)> Protocol;
   // Empty: nobody watches.
   std::function<void(Progress, const ScanCountersRecord&)> Observer;
+  // Threads that list folders and read files; 1: all on the calling thread; 0: chosen by
+  // VORLASQL_THREADS and the start folder's file system. Results are the same for any.
+  int Workers = 0;
 };
 
 // What the database receives for one movie: the six column values as UTF-8, each

@@ -8,6 +8,7 @@
 #include "base/path_helpers.h"
 #include "conversion/conversion.h"
 #include "conversion/run_report.h"
+#include "conversion/worker_pool.h"
 #include "platform/platform.h"
 #include "base/short_text.h"
 
@@ -65,13 +66,21 @@ long FindFolder(const Walk& walk, std::string_view path, uint64_t hash) {
   return -1;
 }
 
-// Takes a folder into the list unless its name or its physical folder is known.
-// The identity comes from the listing that showed the folder when it gave one.
+// Takes a folder into the list unless its physical folder is known (a link back into
+// the tree) or, on Windows, its name. POSIX names that differ only in letter case are
+// folders of their own; names decide there only for a folder without an identity. The
+// identity comes from the listing that showed the folder when it gave one.
 bool AddFolder(Walk& walk, std::string&& path, const plat::FolderId& listedId = {}) {
   uint64_t hash = FolderHash(path);
-  if (FindFolder(walk, path, hash) >= 0) return false;
   plat::FolderId id = listedId;
-  bool haveId = id != plat::FolderId{} || plat::GetFolderId(path, id);
+  bool haveId;
+  if (plat::kWindows) {
+    if (FindFolder(walk, path, hash) >= 0) return false;
+    haveId = id != plat::FolderId{} || plat::GetFolderId(path, id);
+  } else {
+    haveId = id != plat::FolderId{} || plat::GetFolderId(path, id);
+    if (!haveId && FindFolder(walk, path, hash) >= 0) return false;
+  }
   if (haveId && !walk.ids.insert(id).second) return false;
   walk.index.emplace(hash, static_cast<uint32_t>(walk.folders.size()));
   walk.folders.push_back(std::move(path));
@@ -87,18 +96,38 @@ bool MatchesXmlPattern(std::string_view name) {
          (ext[3] | 0x20) == 'l';
 }
 
-void ListSubfoldersAt(Walk& walk, size_t index) {
+bool IsSubfolder(const plat::DirEntry& e) {
+  return (e.attributes & plat::AttrDirectory) != 0 &&
+         (e.attributes & (plat::AttrHidden | plat::AttrSystem)) == 0 && e.name != "." &&
+         e.name != "..";
+}
+
+// One folder's entries, as a worker fetches them.
+struct Listing {
+  bool listed = false;
+  std::vector<plat::DirEntry> entries;
+};
+
+Listing ListEntries(const std::string& base, bool withIds) {
+  Listing listing;
+  // A folder that cannot be listed simply has no subfolders.
+  listing.listed = plat::ListFolder(base + "*", listing.entries);
+  // Where the listing gives no identities, the worker asks for them, so the main thread
+  // waits on no file system call.
+  if (withIds)
+    for (plat::DirEntry& e : listing.entries)
+      if (IsSubfolder(e) && e.folder == plat::FolderId{})
+        plat::GetFolderId(base + e.name + '\\', e.folder);
+  return listing;
+}
+
+void TakeListing(Walk& walk, size_t index, Listing&& listing) {
   const std::string base = walk.folders[index];
   ScanCountersRecord& counters = walk.run.ScanCounters;
-  std::vector<plat::DirEntry> entries;
-  // A folder that cannot be listed simply has no subfolders.
-  bool listed = plat::ListFolder(base + "*", entries);
   std::vector<plat::DirEntry> xml;
   std::string path;
-  for (plat::DirEntry& e : entries) {
-    if ((e.attributes & plat::AttrDirectory) != 0 &&
-        (e.attributes & (plat::AttrHidden | plat::AttrSystem)) == 0 && e.name != "." &&
-        e.name != "..") {
+  for (plat::DirEntry& e : listing.entries) {
+    if (IsSubfolder(e)) {
       path.reserve(base.size() + e.name.size() + 1);
       path.assign(base).append(e.name).append(1, '\\');
       if (AddFolder(walk, std::move(path), e.folder)) {
@@ -109,9 +138,29 @@ void ListSubfoldersAt(Walk& walk, size_t index) {
     }
     if (MatchesXmlPattern(e.name)) xml.push_back(std::move(e));
   }
-  walk.xml[index].listed = listed;
+  walk.xml[index].listed = listing.listed;
   walk.xml[index].entries = std::move(xml);
   Report(walk.run, Progress::FolderListed);
+}
+
+// Lists every folder in the order found, which is level by level: a folder's subfolders
+// join the list behind everything found before them. Workers list ahead of the main
+// thread, which alone decides what joins.
+void WalkTree(Walk& walk) {
+  int workers = RunWorkers(walk.run.Input);
+  if (workers <= 1) {
+    for (size_t i = 0; i < walk.folders.size(); ++i)
+      TakeListing(walk, i, ListEntries(walk.folders[i], false));
+    return;
+  }
+  WorkerPool pool(workers);
+  OrderedJobs<Listing> jobs(pool, JobWindow(workers));
+  for (size_t i = 0; i < walk.folders.size(); ++i) {
+    jobs.Fill(walk.folders.size(), [&](size_t k) {
+      return [base = walk.folders[k]] { return ListEntries(base, true); };
+    });
+    TakeListing(walk, i, jobs.Take(kWaitTick, [&] { Report(walk.run, Progress::Waiting); }));
+  }
 }
 
 void CollectMatches(ConversionRun& run, FolderScan& scan, const std::string& base,
@@ -167,14 +216,7 @@ std::vector<size_t> SortPaths(std::vector<std::string>& paths) {
 FolderScan ScanFolderTree(ConversionRun& run) {
   Walk walk{run, {}, {}, {}, {}};
   AddFolder(walk, std::string(run.Input.StartPath));
-  ListSubfoldersAt(walk, 0);
-  size_t first = 1, last = walk.folders.size() - 1;
-  for (;;) {
-    for (size_t i = first; i <= last; ++i) ListSubfoldersAt(walk, i);
-    if (walk.folders.size() - 1 <= last) break;
-    first = last + 1;
-    last = walk.folders.size() - 1;
-  }
+  WalkTree(walk);
   walk.index.clear();
   walk.ids.clear();
   FolderScan scan;

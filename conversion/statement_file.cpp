@@ -1,7 +1,10 @@
 // STMT.TXT and the rows: one conversion's SQL, written for the user and kept for the
 // loader.
 #include "conversion/conversion.h"
+#include <optional>
+
 #include "conversion/run_report.h"
+#include "conversion/worker_pool.h"
 
 namespace {
 
@@ -18,6 +21,38 @@ void CommitMovie(ConversionRun& run, TextFile& statementFile, std::string_view x
   run.StatementList.push_back(std::move(entry.Row));
 }
 
+// One file read and taken apart, as a worker does it; empty when it cannot be opened.
+std::optional<MovieEntry> ReadMovie(const ConversionInput& input, const std::string& path,
+                                    int64_t writeTime) {
+  thread_local std::string text;  // one buffer per thread for the files of the run
+  if (!ReadMovieText(path, text, writeTime)) return std::nullopt;
+  return MakeMovieEntry(input, path, text, writeTime);
+}
+
+// Every movie file in the scan's order. Workers read ahead; the main thread takes each
+// result in turn, so a read error stops the run at the same file as without them.
+void CommitMovies(ConversionRun& run, TextFile& statementFile, const FolderScan& scan) {
+  const ConversionInput& input = run.Input;
+  const std::vector<std::string>& files = scan.XmlFileList;
+  int workers = RunWorkers(input);
+  if (workers <= 1) {
+    for (size_t i = 0; i < files.size(); ++i)
+      if (std::optional<MovieEntry> entry = ReadMovie(input, files[i], scan.XmlFileTimes[i]))
+        CommitMovie(run, statementFile, files[i], std::move(*entry));
+    return;
+  }
+  WorkerPool pool(workers);
+  OrderedJobs<std::optional<MovieEntry>> jobs(pool, JobWindow(workers));
+  for (size_t i = 0; i < files.size(); ++i) {
+    jobs.Fill(files.size(), [&](size_t k) {
+      return [&input, &files, &scan, k] { return ReadMovie(input, files[k], scan.XmlFileTimes[k]); };
+    });
+    if (std::optional<MovieEntry> entry =
+            jobs.Take(kWaitTick, [&] { Report(run, Progress::Waiting); }))
+      CommitMovie(run, statementFile, files[i], std::move(*entry));
+  }
+}
+
 }  // namespace
 
 bool BuildStatementList(ConversionRun& run) {
@@ -29,13 +64,7 @@ bool BuildStatementList(ConversionRun& run) {
   try {
     for (const ScriptStatement& s : ScriptHead(input.Table)) statementFile.WriteLine(s.FileText);
     run.StatementList.reserve(run.StatementList.size() + scan.XmlFileList.size());
-    std::string text;  // one buffer for the files of the run
-    for (size_t i = 0; i < scan.XmlFileList.size(); ++i) {
-      const std::string& path = scan.XmlFileList[i];
-      int64_t writeTime = scan.XmlFileTimes[i];
-      if (!ReadMovieText(path, text, writeTime)) continue;
-      CommitMovie(run, statementFile, path, MakeMovieEntry(input, path, text, writeTime));
-    }
+    CommitMovies(run, statementFile, scan);
     statementFile.WriteLine(ScriptCommit(run.StatementList.size()).FileText);
     // A full disk must show up here, not as a cut-off file reported as written.
     statementFile.Flush();

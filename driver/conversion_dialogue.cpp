@@ -188,6 +188,9 @@ void ShowProgress(Progress step, const ScanCountersRecord& c) {
     case Progress::FolderWithoutXml:
       ShowCounter(c.EmptyFolderCount, 14);
       break;
+    case Progress::Waiting:
+      PresentNow();  // a change drawn just before the wait may not be on screen yet
+      break;
   }
 }
 

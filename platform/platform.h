@@ -9,8 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace plat {
@@ -92,6 +94,15 @@ uint32_t LogicalDriveMask();     // bit i = drive 'A'+i present
 int DriveType(char letter);
 bool VolumeLabel(char letter, std::string& label);
 bool DiskSpace(char letter, int64_t& totalBytes, int64_t& freeBytesForUser);
+// True when the folder lies on another machine (network drive or mount, UNC path).
+bool IsNetworkFolder(std::string_view folder);
+// The value of an environment variable; empty when it is not set.
+std::string EnvironmentValue(const char* name);
+
+// ---------------------------------------------------------------- worker threads
+// Runs work on a thread of its own that takes no signals, so they keep reaching the
+// main thread and its handlers.
+std::thread StartWorker(std::function<void()> work);
 
 // ---------------------------------------------------------------- locale and clock
 // Case-insensitive, locale-aware comparison key of a Windows-1252 text: keys compare

@@ -10,6 +10,12 @@ cmake --build build-asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
+# The conversion's worker threads under ThreadSanitizer, in a build tree of their own,
+# the conversion tests only; the wide tree's hundred thousand folders add nothing here.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVORLA_TSAN=ON >/dev/null
+cmake --build build-tsan -j "$jobs" --target conversion_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  build-tsan/tests/conversion_tests --gtest_filter='-*WideAndDeepTrees' --gtest_brief=1
 bash scripts/fuzz.sh 20
 VORLA_LINUX_PROGRAM=$PWD/build-asan/vorla-sql bash scripts/windows-test.sh
 # The release packages, made from this run's programs, unpacked and run.

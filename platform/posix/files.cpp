@@ -112,7 +112,7 @@ class FolderReader {
  private:
   // The buffer of the last reader closed, handed on to the next one.
   static std::vector<char>& Spare() {
-    static std::vector<char> spare;
+    thread_local std::vector<char> spare;
     return spare;
   }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <unordered_map>
 
 #include "platform/codepage.h"
@@ -33,9 +34,15 @@ struct MapState {
   // The last folder listed for a case-insensitive match, with its folded names.
   std::string listedFolder;
   std::vector<std::pair<std::u32string, std::string>> listedNames;
-  // The last failed ResolveFolder found the folder it had reached gone (a stale cache).
-  bool wentAway = false;
 };
+
+// Worker threads list and read while the main thread resolves: one lock for the map and
+// its caches (recursive, as the resolvers call each other).
+std::recursive_mutex gMapLock;
+using MapGuard = std::lock_guard<std::recursive_mutex>;
+
+// The last failed ResolveFolder of this thread found the folder it had reached gone.
+thread_local bool tWentAway = false;
 
 MapState& State() {
   static MapState state;
@@ -130,6 +137,7 @@ std::string FolderKey(const ProgramPath& path, size_t count) {
 
 void NoteListedFolder(std::string_view folderKey, std::string_view hostFolder,
                       std::string_view programName, std::string_view hostName) {
+  MapGuard guard(gMapLock);
   // Resolution tries the name's first reading before anything else: only when that
   // reading is this very host name would it arrive here too.
   if (programName != hostName || !IsAsciiName(hostName)) {
@@ -146,9 +154,13 @@ void NoteListedFolder(std::string_view folderKey, std::string_view hostFolder,
   State().exact.insert_or_assign(std::move(key), std::move(host));
 }
 
-const std::vector<Drive>& Drives() { return LoadedState().drives; }
+const std::vector<Drive>& Drives() {
+  MapGuard guard(gMapLock);
+  return LoadedState().drives;
+}
 
 const Drive* FindDrive(char letter) {
+  MapGuard guard(gMapLock);
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
   for (const Drive& d : LoadedState().drives)
     if (d.letter == letter) return &d;
@@ -196,6 +208,7 @@ bool ParseProgramPath(std::string_view path, ProgramPath& out) {
 
 bool ResolveName(const std::string& hostFolder, std::string_view programName,
                  std::string& hostName) {
+  MapGuard guard(gMapLock);
   std::string candidates[2];
   int count = HostNameCandidates(programName, candidates);
   for (int i = 0; i < count; ++i) {
@@ -225,6 +238,7 @@ bool ResolveName(const std::string& hostFolder, std::string_view programName,
 }
 
 bool ResolveFolder(const ProgramPath& path, size_t count, std::string& hostFolder) {
+  MapGuard guard(gMapLock);
   MapState& s = LoadedState();
   char letter = path.drive;
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
@@ -239,7 +253,7 @@ bool ResolveFolder(const ProgramPath& path, size_t count, std::string& hostFolde
   thread_local std::string key;
   key.clear();
   AppendFolderKey(path, count, key);
-  s.wentAway = false;
+  tWentAway = false;
 
   // Longest prefix already resolved, then one component at a time from there.
   size_t known = count;
@@ -276,7 +290,7 @@ bool ResolveFolder(const ProgramPath& path, size_t count, std::string& hostFolde
         hostFolder = it->second;
       } else {
         if (!ResolveName(hostFolder, path.parts[i], name)) {
-          s.wentAway = !NameExists(hostFolder);
+          tWentAway = !NameExists(hostFolder);
           errno = ENOENT;
           return false;
         }
@@ -290,6 +304,7 @@ bool ResolveFolder(const ProgramPath& path, size_t count, std::string& hostFolde
 }
 
 bool ResolvePath(std::string_view path, std::string& hostPath, bool& exists) {
+  MapGuard guard(gMapLock);
   ProgramPath p;
   exists = false;
   if (!ParseProgramPath(path, p)) return false;
@@ -300,7 +315,6 @@ bool ResolvePath(std::string_view path, std::string& hostPath, bool& exists) {
     exists = true;
     return true;
   }
-  MapState& s = State();
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::string folder, name;
     bool folderFound = ResolveFolder(p, p.parts.size() - 1, folder);
@@ -316,7 +330,7 @@ bool ResolvePath(std::string_view path, std::string& hostPath, bool& exists) {
       if (exists || stat(folder.empty() ? "/" : folder.c_str(), &st) == 0) return true;
     }
     // A cached folder may have been renamed or re-created since: look again once.
-    if (!folderFound && !s.wentAway) return false;
+    if (!folderFound && !tWentAway) return false;
     if (!ForgetResolvedFolders()) return folderFound;
   }
   errno = ENOENT;
@@ -332,15 +346,17 @@ bool ResolveParent(std::string_view path, std::string& hostFolder, std::string& 
   return true;
 }
 
-bool ResolvedFolderWentAway() { return State().wentAway; }
+bool ResolvedFolderWentAway() { return tWentAway; }
 
 void ForgetCachedListing() {
+  MapGuard guard(gMapLock);
   MapState& s = State();
   s.listedFolder.clear();
   s.listedNames.clear();
 }
 
 bool ForgetResolvedFolders() {
+  MapGuard guard(gMapLock);
   MapState& s = State();
   bool had = !s.exact.empty() || !s.folded.empty();
   s.exact.clear();

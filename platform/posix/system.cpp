@@ -1,5 +1,7 @@
 // system.cpp - program path, current folder, drives and the one-copy lock on POSIX.
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -101,6 +103,32 @@ int DriveType(char letter) {
   if (IsNetworkMagic(type)) return 4;
   if (type == 0x65735546 && IsNetworkFuse(host)) return 4;  // FUSE
   return 3;
+}
+
+bool IsNetworkFolder(std::string_view folder) {
+  std::string host;
+  bool exists;
+  struct statfs fs;
+  if (!posix::ResolvePath(folder, host, exists) || !exists || host.empty() ||
+      statfs(host.c_str(), &fs) != 0)
+    return false;
+  unsigned long type = static_cast<unsigned long>(fs.f_type) & 0xFFFFFFFFul;
+  return IsNetworkMagic(type) || (type == 0x65735546 && IsNetworkFuse(host));
+}
+
+std::string EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+std::thread StartWorker(std::function<void()> work) {
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &old);
+  // The new thread inherits the blocked mask; this one gets its own back at once.
+  std::thread worker(std::move(work));
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return worker;
 }
 
 bool VolumeLabel(char letter, std::string& label) {

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "platform/win32/files_names.h"
 
 namespace plat {
@@ -33,6 +35,27 @@ std::string CurrentFolder() {
 uint32_t LogicalDriveMask() { return GetLogicalDrives(); }
 
 int DriveType(char letter) { return static_cast<int>(GetDriveTypeW(Root(letter).c_str())); }
+
+bool IsNetworkFolder(std::string_view folder) {
+  if (folder.size() >= 2 && (folder[0] == '\\' || folder[0] == '/') &&
+      (folder[1] == '\\' || folder[1] == '/'))
+    return true;  // UNC
+  char letter = folder.size() >= 2 && folder[1] == ':' ? folder[0] : 0;
+  if (letter == 0) {
+    std::string current = CurrentFolder();
+    if (current.size() >= 2 && current[1] == ':') letter = current[0];
+    else return current.size() >= 2 && current[0] == '\\' && current[1] == '\\';
+  }
+  return GetDriveTypeW(Root(letter).c_str()) == DRIVE_REMOTE;
+}
+
+std::string EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// Console control events arrive on a thread of the system's own; nothing to block.
+std::thread StartWorker(std::function<void()> work) { return std::thread(std::move(work)); }
 
 bool VolumeLabel(char letter, std::string& label) {
   wchar_t name[MAX_PATH + 1] = {};

@@ -55,6 +55,7 @@ TEST_F(FolderScan, ListsCountsAndLogsLikeTheTreeHasIt) {
       case Progress::FolderListed: ++listed; break;
       case Progress::FolderCollected: ++collected; break;
       case Progress::EmptyXmlFound: ADD_FAILURE() << "the scan reads no file"; break;
+      case Progress::Waiting: break;
     }
   }
   EXPECT_EQ(found[0], 9);
@@ -79,11 +80,43 @@ TEST_F(FolderScan, OrderIgnoresCaseAndTheFileSystemOrder) {
   EXPECT_EQ(Scan().XmlFileList, first);
 }
 
-TEST_F(FolderScan, FoldersDifferingOnlyInCaseAreOneEntry) {
-  WriteBytes(Movies("Film/a.xml"), "x");
-  WriteBytes(Movies("FILM/b.xml"), "x");
-  EXPECT_EQ(Scan().FolderList.size(), 2u);
-  EXPECT_EQ(run_.ScanCounters.FolderCount, 1);
+// Each physical folder is a movie of its own, even where Windows would see one name:
+// letter case, the Windows-1252 upper-case table (names kept as UTF-8 bytes), three deep.
+TEST_F(FolderScan, CaseTwinsAreFoldersOfTheirOwn) {
+  const std::vector<std::string> twins = {
+      "Film", "FILM", "\xC4\x8C" "apek", "\xC4\x9C" "apek",  // Čapek, Ĝapek
+      "Deep/Deep/Deep", "Deep/Deep/DEEP", "Deep/DEEP/deep", "DEEP/deep/deep"};
+  for (const std::string& name : twins) WriteBytes(Movies(name + "/m.xml"), "x");
+  ::FolderScan scan = Scan();
+  EXPECT_EQ(scan.XmlFileList.size(), twins.size());
+  // Six at the top, Deep/Deep, Deep/DEEP, DEEP/deep and the four innermost folders.
+  EXPECT_EQ(run_.ScanCounters.FolderCount, 13);
+  EXPECT_EQ(run_.ScanCounters.XmlFileCount, static_cast<int32_t>(twins.size()));
+}
+
+TEST_F(FolderScan, AThousandSiblingsDifferingOnlyInCase) {
+  // Every letter-case spelling of "moviefolk" (2^9 of them) and of "ab" padded with digits.
+  std::vector<std::string> names;
+  const std::string word = "moviefolk";
+  for (unsigned mask = 0; mask < (1u << word.size()); ++mask) {
+    std::string n = word;
+    for (size_t i = 0; i < n.size(); ++i)
+      if (mask & (1u << i)) n[i] = static_cast<char>(n[i] - 32);
+    names.push_back(n);
+  }
+  for (unsigned mask = 0; names.size() < 1000; ++mask) {
+    std::string n = "filmpaket" + std::to_string(mask >> 9);
+    for (size_t i = 0; i < 9; ++i)
+      if (mask & (1u << i)) n[i] = static_cast<char>(n[i] - 32);
+    names.push_back(n);
+  }
+  for (const std::string& n : names) fs::create_directories(Movies(n));
+  WriteBytes(Movies(names.back() + "/m.xml"), "x");
+  ::FolderScan scan = Scan();
+  EXPECT_EQ(scan.FolderList.size(), names.size() + 1);
+  EXPECT_EQ(run_.ScanCounters.FolderCount, static_cast<int32_t>(names.size()));
+  ASSERT_EQ(scan.XmlFileList.size(), 1u);
+  EXPECT_EQ(scan.XmlFileList[0], Start() + names.back() + "\\m.xml");
 }
 
 TEST_F(FolderScan, LinksIntoTheTreeAreNotWalkedTwice) {

@@ -1,0 +1,90 @@
+// worker_pool.h - the conversion's worker threads: jobs run in any order on the pool,
+// their results are taken on the calling thread in the order the jobs were given, with
+// a fixed number of jobs in flight however long the list.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+class WorkerPool {
+ public:
+  explicit WorkerPool(int threads);
+  // Drops the jobs not yet started and waits for the running ones.
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  int Threads() const { return static_cast<int>(threads_.size()); }
+  void Post(std::function<void()> job);
+
+ private:
+  void Run();
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// Results of jobs 0, 1, 2 ... taken in that order; job i may start once i is below
+// Limit(). A job's exception comes out of Take for that job.
+template <class Result>
+class OrderedJobs {
+ public:
+  OrderedJobs(WorkerPool& pool, size_t window) : pool_(pool), window_(window) {}
+  // Starts the jobs up to index available (exclusive) that fit into the window; make(i)
+  // gives job i.
+  template <class Make>
+  void Fill(size_t available, Make&& make) {
+    while (next_ < available && pending_.size() < window_) {
+      auto task = std::make_shared<std::packaged_task<Result()>>(make(next_));
+      pending_.push_back(task->get_future());
+      pool_.Post([task] { (*task)(); });
+      ++next_;
+    }
+  }
+  // The oldest job's result; waiting calls tick about every interval meanwhile.
+  template <class Tick>
+  Result Take(std::chrono::milliseconds interval, Tick&& tick) {
+    std::future<Result>& f = pending_.front();
+    while (f.wait_for(interval) != std::future_status::ready) tick();
+    Result r = [&] {
+      struct Pop {
+        std::deque<std::future<Result>>& q;
+        ~Pop() { q.pop_front(); }
+      } pop{pending_};
+      return f.get();
+    }();
+    return r;
+  }
+  bool Empty() const { return pending_.empty(); }
+
+ private:
+  WorkerPool& pool_;
+  size_t window_;
+  size_t next_ = 0;
+  std::deque<std::future<Result>> pending_;
+};
+
+struct ConversionInput;
+// How often the main thread, waiting on a worker, lets the observer redraw.
+inline constexpr std::chrono::milliseconds kWaitTick{50};
+// Jobs in flight for a pool: enough to keep every worker busy, few enough to bound memory.
+inline size_t JobWindow(int workers) { return static_cast<size_t>(workers) * 4 + 16; }
+// The run's worker count: its input's when set, else WorkerCountFor its start path.
+int RunWorkers(const ConversionInput& input);
+
+// The worker count for a run below startPath: VORLASQL_THREADS when it is a number in
+// range, else by the start folder's file system. 1 is the plain sequential run.
+int ChooseWorkerCount(std::string_view setting, bool network);
+int WorkerCountFor(const std::string& startPath);

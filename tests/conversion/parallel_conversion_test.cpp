@@ -1,0 +1,205 @@
+// Worker threads change nothing a run gives: the sequential run and the parallel one
+// produce the same STMT.TXT, rows, protocol, counters and database on trees of every
+// shape; and the walk survives odd trees and a tree changing under it.
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "conversion/worker_pool.h"
+#include "tests/conversion/conversion_fixture.h"
+
+namespace {
+
+using namespace conv_test;
+
+struct Outcome {
+  std::string statementFile;
+  std::vector<std::array<std::string, 6>> rows;
+  std::vector<std::string> protocol;
+  int32_t folders, xmlFiles, emptyXml, emptyFolders;
+  std::string table;
+};
+
+class ParallelConversion : public ConversionTest {
+ protected:
+  Outcome RunWith(int workers) {
+    Outcome out;
+    input_.Workers = workers;
+    input_.Protocol = [&out](std::string_view line) { out.protocol.emplace_back(line); };
+    LoadResult load = Convert();
+    EXPECT_TRUE(load.ErrorText.empty()) << load.ErrorText;
+    out.statementFile = ReadBytes(root_ / "prog" / "STMT.TXT");
+    for (const MovieRow& r : run_.StatementList) out.rows.push_back(r.values);
+    const ScanCountersRecord& c = run_.ScanCounters;
+    out = Outcome{std::move(out.statementFile), std::move(out.rows), std::move(out.protocol),
+                  c.FolderCount, c.XmlFileCount, c.EmptyXmlCount, c.EmptyFolderCount,
+                  Query("SELECT rowid, * FROM MovieData ORDER BY rowid")};
+    return out;
+  }
+
+  void ExpectSameAsSequential() {
+    Outcome one = RunWith(1);
+    ASSERT_FALSE(one.rows.empty());
+    for (int workers : {2, 8}) {
+      Outcome many = RunWith(workers);
+      EXPECT_EQ(many.statementFile, one.statementFile) << workers << " workers";
+      EXPECT_EQ(many.rows, one.rows);
+      EXPECT_EQ(many.protocol, one.protocol);
+      EXPECT_EQ(many.folders, one.folders);
+      EXPECT_EQ(many.xmlFiles, one.xmlFiles);
+      EXPECT_EQ(many.emptyXml, one.emptyXml);
+      EXPECT_EQ(many.emptyFolders, one.emptyFolders);
+      EXPECT_EQ(many.table, one.table);
+    }
+  }
+
+  // A tree of a few thousand folders with every shape the walk meets.
+  void MakeMixedTree() {
+    const std::string genres = "<genre>Drama</genre><genre>Sci-Fi &amp; Fantasy</genre>";
+    for (int g = 0; g < 12; ++g) {
+      std::string group = "Gruppe " + std::to_string(g);
+      for (int m = 0; m < 150; ++m) {
+        std::string movie = group + "/Film " + std::to_string(m) + " (19" +
+                            std::to_string(50 + m % 50) + ")";
+        switch (m % 10) {
+          case 0: WriteBytes(Movies(movie + "/leer.xml"), "<movie/>"); break;
+          case 1: WriteBytes(Movies(movie + "/VIEW.XML"), "x"); break;
+          case 2: fs::create_directories(Movies(movie + "/Extras/Bilder")); break;
+          case 3: WriteBytes(Movies(movie + "/.versteckt/m.xml"), MovieXml(genres, "7", "1999")); break;
+          default: break;
+        }
+        WriteBytes(Movies(movie + "/movie.xml"),
+                   MovieXml(genres, std::to_string(m % 11), std::to_string(1950 + m % 70)));
+      }
+      // A link back to an ancestor and one to a sibling group.
+      fs::create_directory_symlink(Movies(group), Movies(group + "/Film 5 (1955)/zurück"));
+      if (g > 0)
+        fs::create_directory_symlink(Movies("Gruppe 0"), Movies(group + "/nachbar"));
+    }
+    // Case twins, names in UTF-8 without a Windows-1252 form, a long path, UTF-16.
+    for (const char* twin : {"Twins/Film", "Twins/FILM", "Twins/film/x", "Twins/FILM/X",
+                             "Twins/\xC4\x8C" "apek", "Twins/\xC4\x9C" "apek",
+                             "Twins/\xE6\x9D\xB1\xE4\xBA\xAC"})
+      WriteBytes(Movies(std::string(twin) + "/m.xml"), MovieXml(genres, "5", "2001"));
+    std::string deep = "Lang";
+    for (int i = 0; i < 20; ++i) deep += "/Ein recht langer Ordnername Nummer " + std::to_string(i);
+    WriteBytes(Movies(deep + "/m.xml"), MovieXml(genres, "3", "1980"));
+    WriteBytes(Movies("Utf16/m.xml"), std::string("\xFF\xFE<\0m\0>\0", 8) + std::string(200, 'a'));
+    // A folder nobody may list and a file nobody may read: they count as empty / give no row.
+    WriteBytes(Movies("Gesperrt/Innen/m.xml"), MovieXml(genres, "1", "1970"));
+    WriteBytes(Movies("Unlesbar/m.xml"), MovieXml(genres, "1", "1970"));
+    fs::permissions(Movies("Gesperrt"), fs::perms::none);
+    fs::permissions(Movies("Unlesbar/m.xml"), fs::perms::none);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(Movies("Gesperrt"), fs::perms::owner_all, ec);
+    ConversionTest::TearDown();
+  }
+};
+
+TEST_F(ParallelConversion, SampleTreeGivesTheSameOutputs) {
+  fs::copy(VORLA_SOURCE_DIR "/sample", Movies(), fs::copy_options::recursive);
+  ExpectSameAsSequential();
+}
+
+// Also run as user nobody, where the locked folder and file really refuse access.
+TEST_F(ParallelConversion, MixedTreeGivesTheSameOutputs) {
+  MakeMixedTree();
+  ExpectSameAsSequential();
+}
+
+TEST(WorkerCount, TheSettingOverridesWithinBounds) {
+  struct Case {
+    const char* setting;
+    bool network;
+    int expected;
+  } cases[] = {
+      {"1", false, 1},  {"8", true, 8},      {" 3 ", false, 3},  {"64", false, 64},
+      {"100", false, 64}, {"100000", true, 64}, {"0", false, 4},  {"-1", true, 32},
+      {"", false, 4},     {"", true, 32},       {"viele", false, 4}, {"4x", true, 32},
+      {"99999999999999999999", false, 4},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ChooseWorkerCount(c.setting, c.network), c.expected) << '"' << c.setting << '"';
+}
+
+TEST_F(ParallelConversion, BadThreadSettingsStillConvert) {
+  WriteBytes(Movies("A/m.xml"), MovieXml("<genre>Drama</genre>", "5", "2001"));
+  WriteBytes(Movies("B/m.xml"), MovieXml("<genre>Krimi</genre>", "6", "2002"));
+  const char* old = std::getenv("VORLASQL_THREADS");
+  std::string saved = old ? old : "";
+  for (const char* value : {"0", "-1", "100000", "viele", "1"}) {
+    setenv("VORLASQL_THREADS", value, 1);
+    Outcome out = RunWith(0);
+    EXPECT_EQ(out.rows.size(), 2u) << value;
+  }
+  if (old) setenv("VORLASQL_THREADS", saved.c_str(), 1); else unsetenv("VORLASQL_THREADS");
+}
+
+// Folders vanish and appear while the walk is under way: the run ends normally with
+// every movie that was still there when it was read.
+TEST_F(ParallelConversion, FoldersRemovedWhileWalked) {
+  for (int i = 0; i < 200; ++i)
+    WriteBytes(Movies("Teil " + std::to_string(i % 4) + "/Film " + std::to_string(i) + "/m.xml"),
+               MovieXml("<genre>Drama</genre>", "5", "2001"));
+  for (int workers : {1, 8}) {
+    input_.Workers = workers;
+    bool removed = false;
+    input_.Observer = [&](Progress step, const ScanCountersRecord&) {
+      if (step != Progress::FolderFound || removed) return;
+      removed = true;
+      fs::remove_all(Movies("Teil 3"));
+      fs::rename(Movies("Teil 2"), Movies("Teil 2 neu"));
+    };
+    EXPECT_FALSE(BuildStatementList(NewRun()));
+    EXPECT_LE(run_.StatementList.size(), 100u) << workers << " workers";
+    fs::rename(Movies("Teil 2 neu"), Movies("Teil 2"));
+  }
+}
+
+TEST_F(ParallelConversion, WideAndDeepTrees) {
+  for (int i = 0; i < 100000; ++i) fs::create_directory(Movies("Breit" + std::to_string(i)));
+  WriteBytes(Movies("Breit99999/m.xml"), MovieXml("<genre>Drama</genre>", "5", "2001"));
+  std::string deep = "T";
+  for (int i = 0; i < 200; ++i) deep += "/" + std::to_string(i % 10);
+  WriteBytes(Movies(deep + "/m.xml"), MovieXml("<genre>Krimi</genre>", "6", "2002"));
+  input_.Workers = 8;
+  EXPECT_FALSE(BuildStatementList(NewRun()));
+  EXPECT_EQ(run_.ScanCounters.FolderCount, 100000 + 201);
+  EXPECT_EQ(run_.StatementList.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// Results come out in the order given, whichever worker finishes first; a job's failure
+// comes out at its own turn, after every result before it, and stopping there waits for
+// nothing left in the queue.
+TEST(OrderedJobs, ResultsInOrderAndAFailureAtItsTurn) {
+  WorkerPool pool(8);
+  OrderedJobs<int> jobs(pool, JobWindow(pool.Threads()));
+  const size_t count = 1000, failing = 700;
+  std::vector<int> taken;
+  try {
+    for (size_t i = 0; i < count; ++i) {
+      jobs.Fill(count, [&](size_t k) {
+        return [k, failing] {
+          if (k % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+          if (k == failing) throw IoError("m.xml", "read error");
+          return static_cast<int>(k);
+        };
+      });
+      taken.push_back(jobs.Take(kWaitTick, [] {}));
+    }
+    ADD_FAILURE() << "the failing job went unnoticed";
+  } catch (const IoError&) {
+  }
+  ASSERT_EQ(taken.size(), failing);
+  for (size_t i = 0; i < taken.size(); ++i) ASSERT_EQ(taken[i], static_cast<int>(i));
+}
+
+}  // namespace
