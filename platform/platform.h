@@ -155,6 +155,9 @@ void ConsolePresent(const ScreenImage& image, bool force);
 void ConsoleSetTitle(std::string_view title);
 // Gives the console back as it was; safe to call more than once.
 void ConsoleRestore();
+// True when standard output is a terminal (a console on Windows), where the screen
+// shows; otherwise a script or a file reads it.
+bool StandardOutputIsTerminal();
 
 // ---------------------------------------------------------------- keyboard
 struct KeyEvent {
