@@ -12,6 +12,7 @@
 #include "conversion/conversion.h"
 #include "driver/driver.h"
 #include "driver/screen_frame.h"
+#include "driver/script_lines.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -73,6 +74,7 @@ bool ShowTargets() {
   else
     WriteAt("Table in " + db + ":  " + table, 1, 4, 0, 0);
   if (!db.empty() && !table.empty()) return true;
+  RunOutcome.stopReason = db.empty() ? "Zieldb fehlt" : "Table fehlt";
   WriteAt("               Zieldb und Table m\xFCssen in der INI", 2, 7, AlertColor, 78);
   WriteAt("  " + SettingsPath + "  ", 2, 8, AlertColor, 78);
   WriteAt("                           gesetzt sein!", 2, 9, AlertColor, 78);
@@ -227,11 +229,12 @@ void Convert(Dialogue& d) {
   const bool failed = BuildStatementList(run);
   if (failed) WriteAt(" Fehler beim Anlegen der SQL-Liste ", 1, 18, AlertColor, 0);
   LogCounters(run.ScanCounters);
+  const std::string database = d.startPath + Settings.Zieldb;
   if (failed) {
     RunOutcome.lastConversionFailed = true;
+    WriteScriptLine(ConversionLine(database, run.ScanCounters, "Fehler beim Anlegen der SQL-Liste"));
     return;
   }
-  const std::string database = d.startPath + Settings.Zieldb;
   WriteAt("Schreibe " + database, 1, 16, 0, kFieldWidth);
   PresentNow();  // the load writes nothing to the screen for a while
   const LoadResult& result = LoadDatabase(run);
@@ -254,6 +257,9 @@ void Convert(Dialogue& d) {
     Log("SQL-Statements in " + run.StatementFilePath);
     RunOutcome.lastConversionFailed = true;
   }
+  const std::string outcome = result.ErrorText.empty() ? "fehlerfrei"
+                              : "Fehler in ZlNr " + IntToShort(result.LineNumber) + ": " + result.ErrorText;
+  WriteScriptLine(ConversionLine(database, run.ScanCounters, outcome));
   WriteAt("Leere XML/Dir in " + ProtocolPath, 1, 22, kLabelColor, 0);
   WriteAt(Settings.OverwriteProtocol ? "(Neu angelegt)" : "(Angeh\xE4" "ngt an vorhandenes Protokoll)",
           1, 23, kLabelColor, 0);

@@ -3,6 +3,7 @@
 // dialogue that is the main loop; with the screen frame (title and status bars) below it.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "base/text_file.h"
@@ -20,6 +21,9 @@ struct RunOutcomeRecord {
   bool anyConversionSucceeded = false;
   bool lastConversionFailed = false;  // database error or STMT.TXT not created
   bool endedByEndOfInput = false;
+  // Why the run converted nothing, where it stopped for a reason of its own
+  // ("Zieldb fehlt"); the line for scripts names it. Program text.
+  std::string stopReason;
 };
 extern RunOutcomeRecord RunOutcome;
 // 0 normal end; 1 input ended before any conversion succeeded, or the last

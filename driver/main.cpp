@@ -11,6 +11,7 @@
 #include "conversion/conversion.h"
 #include "driver/command_line.h"
 #include "driver/driver.h"
+#include "driver/script_lines.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
 
@@ -22,6 +23,7 @@ void ReportIoError(const IoError& e) {
   std::fprintf(stderr, "Vorla-SQL: Ein-/Ausgabefehler\n  Datei: %s\n", file.c_str());
   if (!host.empty() && host != file) std::fprintf(stderr, "         (%s)\n", host.c_str());
   std::fprintf(stderr, "  Grund: %s\nProgramm abgebrochen.\n", cp::MixedToUtf8(e.reason).c_str());
+  WriteScriptLine(StopLine("Ein-/Ausgabefehler: " + e.path + ": " + e.reason));
 }
 
 // Arguments are answered before the lock and before any file: --help and --version
@@ -56,8 +58,13 @@ int main(int argc, char** argv) {
     // Not a run-file failure, but the terminal must still come back before the report.
     plat::ConsoleRestore();
     std::fprintf(stderr, "Vorla-SQL: Abbruch: %s\n", e.what());
+    WriteScriptLine(StopLine(std::string("Abbruch: ") + e.what()));
     return 2;
   }
   plat::ConsoleRestore();
+  // A failed conversion has told the script already; any other failure says why here.
+  if (code == 1 && !RunOutcome.lastConversionFailed)
+    WriteScriptLine(StopLine(RunOutcome.stopReason.empty() ? "Eingabe beendet vor einer Konvertierung"
+                                                           : RunOutcome.stopReason));
   return code;
 }

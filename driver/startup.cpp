@@ -53,6 +53,7 @@ bool ModuleStartup() {
   InitPathHelpers();
   InitScreenCapture();
   if (!plat::AcquireInstanceLock(InstanceLockName)) {
+    RunOutcome.stopReason = "Abbruch wg. Mehrfachaufruf";
     ShowMessageBox(5, 10, "Abruch wg. Mehrfachaufruf / Termination by reason of multiple call");
     return false;
   }

@@ -76,9 +76,6 @@ int64_t FileSize(File* f);
 // Closes and frees the handle (also on failure); false when the close reported an error.
 bool CloseFile(File* f, std::string* reason = nullptr);
 bool DeleteFile(std::string_view path);
-// Puts the file `from` in place of the existing file `to` in one step, so `to` is
-// always either its old or its new content, never a cut-off one.
-bool ReplaceFile(std::string_view from, std::string_view to, std::string* reason = nullptr);
 // Gives a file new content that is durable once this returns, the file always holding
 // its old or its new content: written beside it (beside a link's target, so a link stays
 // a link) with its mode and owner, then put in its place; written over in place where a
@@ -169,6 +166,9 @@ void ConsolePresent(const ScreenImage& image, bool force);
 void ConsoleSetTitle(std::string_view title);
 // Gives the console back as it was; safe to call more than once.
 void ConsoleRestore();
+// True when standard output is a terminal (a console on Windows), where the screen
+// shows; otherwise a script or a file reads it.
+bool StandardOutputIsTerminal();
 
 // ---------------------------------------------------------------- keyboard
 // Windows virtual-key codes of the keys the program names; a letter or digit key is

@@ -8,6 +8,7 @@ bool gAhead = false;
 int gForced = 0;
 std::string gTitle;
 bool gProcessed = true;
+bool gOutputTerminal = true;
 }  // namespace
 
 std::deque<ScriptedEvent>& Script() { return gScript; }
@@ -64,6 +65,7 @@ void PushText(std::string_view text) {
 int ForcedPresents() { return gForced; }
 const std::string& LastTitle() { return gTitle; }
 bool ProcessedInput() { return gProcessed; }
+void SetStandardOutputTerminal(bool terminal) { gOutputTerminal = terminal; }
 
 void Reset() {
   gScript.clear();
@@ -71,11 +73,13 @@ void Reset() {
   gForced = 0;
   gTitle.clear();
   gProcessed = true;
+  gOutputTerminal = true;
 }
 
 }  // namespace mem
 
 bool ConsoleStart() { return false; }
+bool StandardOutputIsTerminal() { return mem::gOutputTerminal; }
 void ConsolePresent(const ScreenImage&, bool force) {
   if (force) ++mem::gForced;
 }

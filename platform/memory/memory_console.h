@@ -32,6 +32,8 @@ void PushText(std::string_view text);
 int ForcedPresents();
 const std::string& LastTitle();
 bool ProcessedInput();
+// What StandardOutputIsTerminal answers; a terminal unless a test says otherwise.
+void SetStandardOutputTerminal(bool terminal);
 // Back to an empty script and counters.
 void Reset();
 

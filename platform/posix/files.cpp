@@ -406,27 +406,6 @@ bool DeleteFile(std::string_view path) {
   return unlink(host.c_str()) == 0;
 }
 
-bool ReplaceFile(std::string_view from, std::string_view to, std::string* reason) {
-  std::string hostFrom, hostTo;
-  bool fromExists, toExists;
-  if (!ResolvePath(from, hostFrom, fromExists) || !fromExists ||
-      !ResolvePath(to, hostTo, toExists)) {
-    SetReason(reason, ENOENT);
-    return false;
-  }
-  // Like Windows: a read-only file is not replaced, although the folder would allow it.
-  if (toExists && faccessat(AT_FDCWD, hostTo.c_str(), W_OK, AT_EACCESS) != 0) {
-    SetReason(reason, errno);
-    return false;
-  }
-  posix::ForgetCachedListing();
-  if (rename(hostFrom.c_str(), hostTo.c_str()) != 0) {
-    SetReason(reason, errno);
-    return false;
-  }
-  return true;
-}
-
 namespace {
 
 bool Fail(std::string* reason, int err) {

@@ -258,4 +258,6 @@ void ConsoleRestore() {
   term::RestoreTerminal();
 }
 
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO); }
+
 }  // namespace plat

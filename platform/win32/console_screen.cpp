@@ -133,4 +133,10 @@ void ConsoleRestore() {
   if (gShown) SetConsoleCursorInfo(gOut, &gOriginalCursor);
 }
 
+bool StandardOutputIsTerminal() {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode;
+  return out != nullptr && out != INVALID_HANDLE_VALUE && GetConsoleMode(out, &mode);
+}
+
 }  // namespace plat

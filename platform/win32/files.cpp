@@ -8,7 +8,6 @@
 #include "platform/win32/files_names.h"
 
 #undef DeleteFile
-#undef ReplaceFile
 
 namespace plat {
 
@@ -201,14 +200,6 @@ bool CloseFile(File* f, std::string* reason) {
 }
 
 bool DeleteFile(std::string_view path) { return DeleteFileW(ApiPath(path).c_str()); }
-
-bool ReplaceFile(std::string_view from, std::string_view to, std::string* reason) {
-  if (MoveFileExW(ApiPath(from).c_str(), ApiPath(to).c_str(),
-                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return true;
-  SetReason(reason, GetLastError());
-  return false;
-}
 
 namespace {
 

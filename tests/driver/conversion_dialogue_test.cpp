@@ -230,11 +230,11 @@ TEST(RunExitCode, FollowsHowTheRunEnded) {
     int code;
   };
   const Case cases[] = {
-      {{false, false, false}, 0},  // ended at the prompt, nothing converted
-      {{true, false, true}, 0},    // converted, then input ended
-      {{false, false, true}, 1},   // input ended before any conversion
-      {{true, true, false}, 1},    // the last conversion failed
-      {{true, true, true}, 1},
+      {{false, false, false, {}}, 0},  // ended at the prompt, nothing converted
+      {{true, false, true, {}}, 0},    // converted, then input ended
+      {{false, false, true, {}}, 1},   // input ended before any conversion
+      {{true, true, false, {}}, 1},    // the last conversion failed
+      {{true, true, true, {}}, 1},
   };
   for (const Case& c : cases) {
     RunOutcome = c.outcome;

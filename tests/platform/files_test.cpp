@@ -248,16 +248,6 @@ TEST_F(FileTree, FilesInAFolderWithoutAWindows1252Name) {
   EXPECT_EQ(plat::OpenFile(Filme() + kJapan, plat::OpenMode::Read, &reason), nullptr);
 }
 
-TEST_F(FileTree, ReplacedFileKeepsItsRealName) {
-  Put(host_ / "Filme" / "Einstellung.INI", "alt");
-  Put(host_ / "Filme" / "neu.$$$", "neu");
-  // The old file is named in another letter case: its real name stays.
-  ASSERT_TRUE(plat::ReplaceFile(Filme() + "neu.$$$", Filme() + "EINSTELLUNG.INI"));
-  std::ifstream in(host_ / "Filme" / "Einstellung.INI", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "neu");
-  EXPECT_FALSE(fs::exists(host_ / "Filme" / "EINSTELLUNG.INI"));
-}
-
 TEST_F(FileTree, RenamedFolderIsFoundAgain) {
   plat::DirEntry entry;
   ASSERT_TRUE(plat::FindEntry(Filme() + "MIXED\\UPPER", entry));

@@ -150,20 +150,6 @@ TEST_F(PlatformContract, FilesAreCreatedAppendedReadAndDeleted) {
   EXPECT_FALSE(plat::DeleteFile(folder_ + "Notizen")) << "folders are not deleted";
 }
 
-TEST_F(PlatformContract, ReplaceFilePutsTheNewFileInPlaceOfTheOld) {
-  Put(u8"Einstellung.INI", "alt");
-  Put(u8"neu.$$$", "neu");
-  ASSERT_TRUE(plat::ReplaceFile(folder_ + "neu.$$$", folder_ + "Einstellung.INI"));
-  EXPECT_EQ(Names("*"), (std::vector<std::string>{".", "..", "Einstellung.INI"}));
-  plat::File* f = plat::OpenFile(folder_ + "Einstellung.INI", plat::OpenMode::Read);
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(ReadAll(f), "neu");
-  plat::CloseFile(f);
-  std::string reason;
-  EXPECT_FALSE(plat::ReplaceFile(folder_ + "fehlt.$$$", folder_ + "Einstellung.INI", &reason));
-  EXPECT_FALSE(reason.empty());
-}
-
 TEST(PlatformSystem, ProgramCurrentFolderAndDrives) {
   plat::DirEntry program;
   ASSERT_TRUE(plat::FindEntry(plat::ProgramFilePath(), program)) << plat::ProgramFilePath();
