@@ -138,7 +138,8 @@ TEST_F(DatabaseLoader, RealMovieFiles) {
   } cases[] = {
       {"tinyMediaManager", "mp-legacy.nfo",
        "Animation/Science Fiction/Action/Adventure/Thriller", "3", "2009"},
-      {"tinyMediaManager", "nextpvr.xml", "Soap / Melodrama / Folkloric/Sci-Fi &amp; Fantasy",
+      // The file says "&amp;"; the database gets the character.
+      {"tinyMediaManager", "nextpvr.xml", "Soap / Melodrama / Folkloric/Sci-Fi & Fantasy",
        " ", " "},
       {"dvdprofiler2xbmc", "Die Hard - 1988.nfo", " ", "4", "1988"},
       {"yamj-v3", "Avatar (2009).nfo", " ", "5", " "},
