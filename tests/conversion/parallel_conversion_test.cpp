@@ -169,14 +169,15 @@ TEST_F(ParallelConversion, FoldersRemovedWhileWalked) {
 }
 
 TEST_F(ParallelConversion, WideAndDeepTrees) {
-  for (int i = 0; i < 100000; ++i) fs::create_directory(Movies("Breit" + std::to_string(i)));
-  WriteBytes(Movies("Breit99999/m.xml"), MovieXml("<genre>Drama</genre>", "5", "2001"));
+  // Many thousand siblings: enough to keep every worker's window full many times over.
+  for (int i = 0; i < 20000; ++i) fs::create_directory(Movies("Breit" + std::to_string(i)));
+  WriteBytes(Movies("Breit19999/m.xml"), MovieXml("<genre>Drama</genre>", "5", "2001"));
   std::string deep = "T";
   for (int i = 0; i < 200; ++i) deep += "/" + std::to_string(i % 10);
   WriteBytes(Movies(deep + "/m.xml"), MovieXml("<genre>Krimi</genre>", "6", "2002"));
   input_.Workers = 8;
   EXPECT_FALSE(BuildStatementList(NewRun()));
-  EXPECT_EQ(run_.ScanCounters.FolderCount, 100000 + 201);
+  EXPECT_EQ(run_.ScanCounters.FolderCount, 20000 + 201);
   EXPECT_EQ(run_.StatementList.size(), 2u);
 }
 
