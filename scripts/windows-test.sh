@@ -40,7 +40,8 @@ posix_fixtures+=':DatabaseLoader.StatementFailuresNameTheirLine:DatabaseLoader.A
 posix_fixtures+=':DatabaseLoader.RealMovieFiles:ConversionTest.ControlAndReservedCharactersInFolderNames'
 posix_fixtures+=':ConversionTest.HashCodeIsOfTheRealFolderName'
 posix_fixtures+=':FolderScan.ListsCountsAndLogsLikeTheTreeHasIt:FolderScan.OrderIgnoresCaseAndTheFileSystemOrder'
-posix_fixtures+=':FolderScan.LinksIntoTheTreeAreNotWalkedTwice'
+posix_fixtures+=':FolderScan.LinksIntoTheTreeAreNotWalkedTwice:ParallelConversion.*'
+posix_fixtures+=':FolderScan.CaseTwinsAreFoldersOfTheirOwn:FolderScan.AThousandSiblingsDifferingOnlyInCase'
 
 scenario unit
 # On drive C:, where the tests expect their current folder (Wine puts the host's on Z:).

@@ -94,6 +94,15 @@ TEST_F(FolderScan, CaseTwinsAreFoldersOfTheirOwn) {
   EXPECT_EQ(run_.ScanCounters.XmlFileCount, static_cast<int32_t>(twins.size()));
 }
 
+// Windows keeps one of two names that differ only in letter case (under Wine both exist).
+TEST_F(FolderScan, OnWindowsCaseTwinsAreOneFolder) {
+  if (!plat::kWindows) GTEST_SKIP() << "names decide on Windows only";
+  WriteBytes(Movies("Film/a.xml"), "x");
+  WriteBytes(Movies("FILM/b.xml"), "x");
+  EXPECT_EQ(Scan().FolderList.size(), 2u);
+  EXPECT_EQ(run_.ScanCounters.FolderCount, 1);
+}
+
 TEST_F(FolderScan, AThousandSiblingsDifferingOnlyInCase) {
   // Every letter-case spelling of "moviefolk" (2^9 of them) and of "ab" padded with digits.
   std::vector<std::string> names;

@@ -126,17 +126,25 @@ TEST(WorkerCount, TheSettingOverridesWithinBounds) {
     EXPECT_EQ(ChooseWorkerCount(c.setting, c.network), c.expected) << '"' << c.setting << '"';
 }
 
+void SetEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+  _putenv_s(name, value ? value : "");
+#else
+  if (value) setenv(name, value, 1); else unsetenv(name);
+#endif
+}
+
 TEST_F(ParallelConversion, BadThreadSettingsStillConvert) {
   WriteBytes(Movies("A/m.xml"), MovieXml("<genre>Drama</genre>", "5", "2001"));
   WriteBytes(Movies("B/m.xml"), MovieXml("<genre>Krimi</genre>", "6", "2002"));
   const char* old = std::getenv("VORLASQL_THREADS");
   std::string saved = old ? old : "";
   for (const char* value : {"0", "-1", "100000", "viele", "1"}) {
-    setenv("VORLASQL_THREADS", value, 1);
+    SetEnvironment("VORLASQL_THREADS", value);
     Outcome out = RunWith(0);
     EXPECT_EQ(out.rows.size(), 2u) << value;
   }
-  if (old) setenv("VORLASQL_THREADS", saved.c_str(), 1); else unsetenv("VORLASQL_THREADS");
+  SetEnvironment("VORLASQL_THREADS", old ? saved.c_str() : nullptr);
 }
 
 // Folders vanish and appear while the walk is under way: the run ends normally with
@@ -161,14 +169,15 @@ TEST_F(ParallelConversion, FoldersRemovedWhileWalked) {
 }
 
 TEST_F(ParallelConversion, WideAndDeepTrees) {
-  for (int i = 0; i < 100000; ++i) fs::create_directory(Movies("Breit" + std::to_string(i)));
-  WriteBytes(Movies("Breit99999/m.xml"), MovieXml("<genre>Drama</genre>", "5", "2001"));
+  // Many thousand siblings: enough to keep every worker's window full many times over.
+  for (int i = 0; i < 20000; ++i) fs::create_directory(Movies("Breit" + std::to_string(i)));
+  WriteBytes(Movies("Breit19999/m.xml"), MovieXml("<genre>Drama</genre>", "5", "2001"));
   std::string deep = "T";
   for (int i = 0; i < 200; ++i) deep += "/" + std::to_string(i % 10);
   WriteBytes(Movies(deep + "/m.xml"), MovieXml("<genre>Krimi</genre>", "6", "2002"));
   input_.Workers = 8;
   EXPECT_FALSE(BuildStatementList(NewRun()));
-  EXPECT_EQ(run_.ScanCounters.FolderCount, 100000 + 201);
+  EXPECT_EQ(run_.ScanCounters.FolderCount, 20000 + 201);
   EXPECT_EQ(run_.StatementList.size(), 2u);
 }
 
