@@ -22,6 +22,8 @@ tm() {
 
 screen() { tm capture-pane -p -t "${1:-main}" 2>/dev/null || true; }
 row() { screen "${2:-main}" | sed -n "${1}p"; }  # row n (1-based) of a window
+# The character in one cell (row, column; 1-based) of the window "main".
+cell() { local line; line=$(row "$1"); echo "${line:$(($2 - 1)):1}"; }
 
 fail() {
   echo "FAIL${FAIL_TAG:+ [$FAIL_TAG]}: $*" >&2

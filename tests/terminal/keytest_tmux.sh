@@ -15,8 +15,6 @@ source "$(dirname "$0")/../tmux_lib.sh"
 cleanup() { tm kill-server 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
 
-# The character in one cell (row, column; 1-based).
-cell() { local line; line=$(row "$1"); echo "${line:$(($2 - 1)):1}"; }
 row_sgr() { tm capture-pane -p -e -t main | sed -n "$1p"; }
 flag() { tm display -p -t main "#{$1}"; }
 wait_size() {  # columns rows: the pane has that size

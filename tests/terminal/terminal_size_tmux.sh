@@ -7,31 +7,42 @@
 #
 #   terminal_size_tmux.sh path/to/vorla-keytest path/to/vorla-sql
 set -euo pipefail
-source "$(dirname "$0")/tmux_lib.sh"
+export LC_ALL=C.UTF-8
 keytest=$1
 program=$2
+work=$(mktemp -d /tmp/vtt.XXXXXX)
+STATE=$work
+TMUX_SOCK=vorla-size-$$
+DEADLINE=$((SECONDS + 580))
+RUN=$work/run
+INI=$RUN/vorla-sql.INI
+source "$(dirname "$0")/../tmux_lib.sh"
 storm_pid=
-on_exit() { [ -z "$storm_pid" ] || kill "$storm_pid" 2>/dev/null || true; }
+cleanup() {
+  [ -z "$storm_pid" ] || kill "$storm_pid" 2>/dev/null || true
+  tm kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
-cursor() { T display -p -t k '#{cursor_x},#{cursor_y}'; }
-size() { T resize-window -t k -x "$1" -y "$2"; }
+cursor() { tm display -p -t main '#{cursor_x},#{cursor_y}'; }
+size() { tm resize-window -t main -x "$1" -y "$2"; }
 notice() { echo "Bitte das Fenster auf mindestens 80×25 Zeichen vergrößern (jetzt $1)"; }
 # Runs a command in a fresh session of the given size; its exit code goes to $work/exit.
 start() {
   local columns=$1 rows=$2
   shift 2
-  T kill-server 2>/dev/null || true
+  tm kill-server 2>/dev/null || true
   rm -f "$work/exit"
-  T -f /dev/null new-session -d -s k -x "$columns" -y "$rows" "$*; echo \$? > $work/exit; sleep 600"
-  T set -t k status off
+  tm new-session -d -s run -n main -x "$columns" -y "$rows" "$*; echo \$? > $work/exit; sleep 600"
 }
 exit_code() { poll "[ -s $work/exit ]" 30 || fail "program did not end"; cat "$work/exit"; }
 
 # ---- the key test: notice, held key, centred screen, 1x1
 start 80 24 "$keytest --log $work/keys.log"
-wait_for "$(notice 80×24)" 30
+wait_for "$(notice 80×24)"
 screen | grep -q "Tastentest" && fail "screen drawn in a terminal one row short"
-T send-keys -t k a
+key a
 sleep 1
 [ ! -s "$work/keys.log" ] || fail "key read while the notice showed: $(cat "$work/keys.log")"
 size 80 25
@@ -48,7 +59,7 @@ row 8 | grep -qE '^ {21}Vorla-SQL  Tastentest' || fail "title row at 120x40: $(r
 [ -z "$(screen | sed -n '8,32p' | cut -c1-20 | tr -d ' \n')" ] || fail "left margin not blank"
 [ "$(cursor)" = "$((${home%,*} + 20)),$((${home#*,} + 7))" ] ||
   fail "cursor at $(cursor), not moved with the screen from $home"
-T send-keys -t k b
+key b
 wait_for "Taste 2: 98"
 
 size 1 1
@@ -56,7 +67,7 @@ sleep 0.5
 [ "$(screen)" = "B" ] || fail "1x1 shows '$(screen)'"
 size 80 25
 wait_for "Taste 2: 98"
-T send-keys -t k F12
+key F12
 [ "$(exit_code)" = 0 ] || fail "key test ended with $(cat "$work/exit")"
 [ "$(tr '\n' ' ' < "$work/keys.log")" = "97 98 0+134 " ] || fail "keys: $(cat "$work/keys.log")"
 
@@ -66,10 +77,10 @@ chmod 700 "$work/xdg"
 cp "$program" "$work/run/vorla-sql"
 run="cd $work/run && env XDG_RUNTIME_DIR=$work/xdg VORLASQL_DRIVES=M=$work/m ./vorla-sql"
 start 80 25 "$run"
-wait_for "Weiter mit <Enter>" 30
+wait_for "Weiter mit <Enter>"
 size 80 24
-wait_for "$(notice 80×24)" 30
-T send-keys -t k Enter
+wait_for "$(notice 80×24)"
+key Enter
 sleep 1
 [ ! -s "$work/exit" ] || fail "Enter acted on while the notice showed"
 screen | grep -qF "$(notice 80×24)" || fail "notice gone before the terminal grew"
@@ -77,13 +88,6 @@ size 80 25
 [ "$(exit_code)" = 0 ] || fail "first start ended with $(cat "$work/exit")"
 
 # ---- a conversion under way goes on while the notice shows
-ini=$work/run/vorla-sql.INI
-set_key() {
-  KEY="$1" VALUE="$2" awk 'BEGIN { k = ENVIRON["KEY"] " =" }
-    index($0, k) == 1 { print ENVIRON["KEY"] " = " ENVIRON["VALUE"] "\r"; next } { print }' \
-    "$ini" > "$ini.new"
-  mv "$ini.new" "$ini"
-}
 set_key Zieldb kat.db
 set_key "Table " Movies
 set_key Quelle '"M:\Filme\"'
@@ -99,13 +103,13 @@ movies() {  # count: that many movie folders under M:\Filme
 rows_in_table() { sqlite3 "$work/m/Filme/kat.db" 'SELECT count(*) FROM Movies;' 2>/dev/null; }
 movies 50
 start 80 24 "$run"
-wait_for "$(notice 80×24)" 30
+wait_for "$(notice 80×24)"
 poll '[ "$(rows_in_table)" = 50 ]' 60 || fail "no conversion while the notice showed"
 screen | grep -qF "$(notice 80×24)" || fail "notice gone though the terminal is still small"
 size 80 25
-wait_for "Weiter mit <Enter>" 30
+wait_for "Weiter mit <Enter>"
 screen | grep -q "Automatisch konvertiert" || fail "result of the conversion not shown"
-T send-keys -t k Enter
+key Enter
 [ "$(exit_code)" = 0 ] || fail "run with the notice ended with $(cat "$work/exit")"
 
 # ---- resized many times a second during a conversion, down to 1x1
@@ -116,7 +120,7 @@ start 80 25 "$run"
   sizes=(1x1 80x24 120x40 40x10 80x25 1x30 200x5 81x26 2x2 300x90)
   for ((i = 0; ; i++)); do
     s=${sizes[i % ${#sizes[@]}]}
-    T resize-window -t k -x "${s%x*}" -y "${s#*x}" 2>/dev/null || true
+    tm resize-window -t main -x "${s%x*}" -y "${s#*x}" 2>/dev/null || true
     sleep 0.02
   done
 ) &
@@ -128,8 +132,8 @@ kill "$storm_pid"
 wait "$storm_pid" 2>/dev/null || true
 storm_pid=
 size 80 25
-wait_for "Weiter mit <Enter>" 30
+wait_for "Weiter mit <Enter>"
 [ "$(rows_in_table)" = 3000 ] || fail "table holds $(rows_in_table) rows after the resizes"
-T send-keys -t k Enter
+key Enter
 [ "$(exit_code)" = 0 ] || fail "run with the resizes ended with $(cat "$work/exit")"
 echo "terminal size test passed"
