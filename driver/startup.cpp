@@ -53,6 +53,7 @@ bool ModuleStartup() {
   InitPathHelpers();
   InitScreenCapture();
   if (!plat::AcquireInstanceLock(InstanceLockName)) {
+    CaptureHotKey = 255;  // the refused copy writes no file, not even a screen capture
     ShowMessageBox(5, 10, "Abruch wg. Mehrfachaufruf / Termination by reason of multiple call");
     return false;
   }
