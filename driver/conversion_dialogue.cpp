@@ -314,7 +314,7 @@ void ConversionDialogue() {
 
   Dialogue d;
   d.startPath = d.savedStartPath = StoredStartPath(Settings.Quelle);
-  d.chooserBaseFolder = d.startPath.empty() ? StartFolder : FolderPart(d.startPath);
+  d.chooserBaseFolder = Settings.Quelle.empty() ? StartFolder : FolderPart(Settings.Quelle);
 
   for (;;) {
     WriteAt("<ESC> Ende", 2, 25, AlertColor, 0);
