@@ -97,10 +97,13 @@ void CreateChooserStateFile() {
 void EditPath(Dialogue& d) {
   if (d.startPath.size() > static_cast<size_t>(kFieldWidth)) {
     WriteAt(ShortenText(d.startPath, kFieldWidth), 1, kPathRow, kFieldColor + 1, kFieldWidth);
+    ScreenState shown;
+    SaveScreenState(shown);
     GotoXY(1, kPathRow);
-    PresentNow();
+    SetCursorSize(Settings.CursorNormalLines, true);
     uint8_t key = ReadKey();
     if (key == 0) ReadKey();  // an extended key only starts the edit
+    RestoreScreenState(shown);
     if (key == 13 || key == 27) {
       LastEditKey = key;
       return;

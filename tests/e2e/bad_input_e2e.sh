@@ -17,6 +17,8 @@ wait_row 7 "Such-StartPfad"
 wait_cursor 1 8                      # the stored path does not exist: the editor opened
 key Enter
 wait_row 9 "Pfad nicht gefunden"
+wait_row 8 '...'                     # still too long for the field: shown shortened
+key Home                             # a key that starts the edit of the cut path
 for pair in 'm:\gibtsnicht|M:\GIBTSNICHT' 'm:\fil?e|M:\FIL?E\' 'q:\filme|Q:\FILME'; do
   typed=${pair%%|*} shown=${pair#*|}
   wait_cursor 1 8

@@ -35,13 +35,13 @@ key Enter                                      # the empty field
 wait_row 9 "Pfad nicht gefunden"
 type_text 'm:\filme\*'
 key Enter
-wait_row 2 'M:\filme\*'
+wait_row 2 'm:\filme\*'
 key Down                                       # Alpha (2001)
 key F2
 wait_row 8 'M:\FILME\ALPHA (2001)\'
 type_text 'm:\filme\*'                          # a star in the confirmation
 key Enter
-wait_row 2 'M:\filme\*'
+wait_row 2 'm:\filme\*'
 key Down
 key Down                                       # Beta (1999)
 key F2
@@ -54,7 +54,7 @@ wait_row 17 "Fehlerfrei :)"
 wait_cursor 1 8
 type_text "m:\\${long%%/*}\\*"
 key Enter
-wait_row 2 'M:\aaaa'
+wait_row 2 'm:\aaaa'
 key Down                                       # the one subfolder
 key Enter
 key Down
