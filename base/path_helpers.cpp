@@ -12,6 +12,13 @@ std::bitset<256> DriveSet;
 
 namespace {
 
+// Start paths may be as long as a chooser record holds.
+constexpr size_t kMaxStartPath = 255;
+
+std::string UpperPath(std::string_view text) {
+  return cp::UpperCp1252Text(text.substr(0, std::min(text.size(), kMaxStartPath)));
+}
+
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 // Empty, or a wildcard: no one entry.
@@ -59,12 +66,21 @@ SplitPath SplitFileName(std::string_view path) {
 }
 
 std::string NormalizeSearchPath(std::string_view typed) {
-  std::string text = UpperShort(typed);
+  std::string text = UpperPath(typed);
   if (text.size() == 1 && text[0] >= 'A' && text[0] <= 'Z') text += ":\\";
   if (text.find('.') == std::string::npos && (text.empty() || text.back() != '\\'))
     text += '\\';
-  std::string folder = UpperShort(SplitFileName(text).folder);
-  if (folder.size() < 2 || folder[1] != ':') folder = StartFolder;
+  std::string folder = UpperPath(SplitFileName(text).folder);
+  // A name without drive lies below the start folder, one from the root on its drive.
+  if (folder.size() < 2 || folder[1] != ':') {
+    if (folder.empty() || folder == "\\")
+      folder = StartFolder;
+    else if (folder[0] == '\\')
+      folder = StartFolder.substr(0, 2) + folder;
+    else
+      folder = StartFolder + folder;
+    folder = folder.substr(0, std::max(kMaxStartPath, StartFolder.size()));
+  }
   if (folder.empty() || folder.back() != '\\') folder += '\\';
   if (folder.size() >= 3 && folder[1] == ':' && folder[2] != '\\')
     folder = folder.substr(0, 2) + '\\' + folder.substr(2);
@@ -89,10 +105,16 @@ bool CheckStartPath(std::string& startPath) {
   if (!found) return false;
   const std::string& name = entry.name;
   // The first place the name stands in the typed path, compared in upper case.
-  size_t i = UpperShort(typed).find(UpperShort(name));
+  size_t i = UpperPath(typed).find(UpperPath(name));
   if (i != std::string::npos && !name.empty()) {
     typed.replace(i, std::min(name.size(), typed.size() - i), name);
     startPath = typed;
   }
   return true;
+}
+
+bool FolderExists(std::string_view path) {
+  plat::DirEntry entry;
+  if (!LookUpPath(path, entry)) return false;
+  return IsDrivePath(path) || (entry.attributes & plat::AttrDirectory) != 0;
 }

@@ -16,8 +16,8 @@ struct SplitPath {
 // Fills StartFolder and DriveSet (module start-up).
 void InitPathHelpers();
 SplitPath SplitFileName(std::string_view path);
-// A typed path as an upper-case folder with drive and final backslash (cut to 80
-// characters by UpperShort); StartFolder when it names no drive.
+// A typed path as an upper-case folder with drive and final backslash, cut to 255
+// characters; a name without drive lies below StartFolder, the empty text is StartFolder.
 std::string NormalizeSearchPath(std::string_view typed);
 // False for an empty path and for wildcards. "X:", "X:\" and "X:name" answer from
 // DriveSet; anything else by its entry, a final backslash left out.
@@ -25,3 +25,5 @@ bool PathExists(std::string_view path);
 // PathExists, and rewrites the path the dialogue shows: a drive as "X:\", a final
 // backslash dropped, and a found entry's name in its real case.
 bool CheckStartPath(std::string& startPath);
+// PathExists for a folder or drive only: a file answers false.
+bool FolderExists(std::string_view path);

@@ -47,6 +47,13 @@ void Log(std::string_view line) {
   if (ProtocolFile) ProtocolFile->WriteLine(line);
 }
 
+// The conversion's protocol lines go to disk at once: a run ended by a signal keeps them.
+void LogNow(std::string_view line) {
+  if (!ProtocolFile) return;
+  ProtocolFile->WriteLine(line);
+  ProtocolFile->Flush();
+}
+
 std::string FolderPart(std::string_view path) {
   const size_t slash = path.rfind('\\');
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
@@ -59,7 +66,12 @@ std::string FromHostForm(std::string_view typed) {
 }
 
 std::string TypedPathToFolder(std::string_view typed) {
-  return NormalizeSearchPath(UpperShort(FromHostForm(typed)));
+  return NormalizeSearchPath(FromHostForm(typed));
+}
+
+// A stored start path names a folder even without its final backslash.
+std::string StoredStartPath(const std::string& quelle) {
+  return quelle.empty() || quelle.back() == '\\' ? quelle : quelle + '\\';
 }
 
 bool ShowTargets() {
@@ -81,46 +93,94 @@ bool ShowTargets() {
   return false;
 }
 
-// DIR.$$$ must exist before the chooser is first offered.
-void EnsureChooserStateFile() {
-  if (plat::File* f = plat::OpenFile(ChooserStatePath, plat::OpenMode::Read)) {
-    plat::CloseFile(f);
-    return;
-  }
+// DIR.$$$ must exist before the chooser is first offered; one left behind by an ended
+// run holds no pick of this one.
+void CreateChooserStateFile() {
   std::string reason;
   plat::File* f = plat::OpenFile(ChooserStatePath, plat::OpenMode::Create, &reason);
   if (!f) throw IoError(ChooserStatePath, reason);
   plat::CloseFile(f);
 }
 
-// Returns the key that ended the edit of the pick.
-uint8_t RunChooser(Dialogue& d) {
-  const std::string before = FromHostForm(d.startPath.substr(0, d.startPath.find('*')));
-  const std::string folder = FolderPart(before);
-  const std::string pattern = (folder.empty() ? d.chooserBaseFolder : folder) + "*";
-  // From the first shown chooser on, the field's first key no longer replaces its text.
-  if (ChooseDirectory(pattern)) d.replaceOnFirstKey = false;
-  std::vector<std::string> picks;
-  d.startPath = ReadChooserStates(ChooserStatePath, picks) && !picks.empty() ? picks.front() : pattern;
-  d.startPath = NormalizeSearchPath(UpperShort(d.startPath));
-  const EditResult edit = EditStartPath(d);
-  d.startPath = edit.text;
-  return edit.key;
+// The edit of the start path. A path longer than the field shows shortened: Enter takes
+// it whole, Esc leaves, "*" asks for the chooser, any other key edits it cut to the field.
+EditResult EditPath(Dialogue& d) {
+  if (d.startPath.size() > static_cast<size_t>(kFieldWidth)) {
+    WriteAt(ShortenText(d.startPath, kFieldWidth), 1, kPathRow, kFieldColor + 1, kFieldWidth);
+    ScreenState shown;
+    SaveScreenState(shown);
+    GotoXY(1, kPathRow);
+    SetCursorSize(Settings.CursorNormalLines, true);
+    uint8_t key = ReadKey();
+    if (key == 0) ReadKey();  // an extended key only starts the edit
+    RestoreScreenState(shown);
+    if (key == KeyEnter || key == KeyEsc) return {d.startPath, key};
+    if (key == '*') return {"*", KeyEnter};
+    d.startPath.resize(kFieldWidth);
+  }
+  return EditStartPath(d);
+}
+
+// A path longer than the field shows shortened, as the chooser shortens names.
+void ShowPath(const std::string& path) {
+  WriteAt(ShortenText(path, kFieldWidth), 1, kPathRow, kFieldColor, kFieldWidth);
+}
+
+bool HasStar(const std::string& path) { return path.find('*') != std::string::npos; }
+
+// Repeats while the confirmed text still asks for the chooser; key: the key that ended
+// the last edit.
+void RunChooser(Dialogue& d, uint8_t& key) {
+  while (HasStar(d.startPath) && key != KeyEsc) {
+    const std::string before = FromHostForm(d.startPath.substr(0, d.startPath.find('*')));
+    const std::string folder = FolderPart(before);
+    const std::string pattern = (folder.empty() ? d.chooserBaseFolder : folder) + "*";
+    // From the first shown chooser on, the field's first key no longer replaces its text.
+    if (ChooseDirectory(pattern)) d.replaceOnFirstKey = false;
+    std::vector<std::string> picks;
+    d.startPath = ReadChooserStates(ChooserStatePath, picks) && !picks.empty() ? picks.front() : pattern;
+    d.startPath = NormalizeSearchPath(d.startPath);
+    const EditResult edit = EditPath(d);
+    d.startPath = edit.text;
+    key = edit.key;
+  }
+}
+
+void ShowNotFound(const std::string& path) {
+  WriteAt("Pfad nicht gefunden", 1, kNotFoundRow, ColorWhiteOnBlack, kFieldWidth);
+  if (!path.empty()) LogNow("Pfad nicht gefunden: " + path);
+  RunOutcome.stopReason = path.empty() ? "Pfad nicht gefunden" : "Pfad nicht gefunden: " + path;
+}
+
+// Only a folder is converted; a file or a missing entry is not found.
+bool CheckFolder(std::string& path) {
+  if (!CheckStartPath(path)) return false;
+  if (FolderExists(path)) return true;
+  if (path.size() > 3 && path.back() == '\\') path.pop_back();
+  return false;
 }
 
 void EditUntilFound(Dialogue& d) {
   do {
-    const EditResult edit = EditStartPath(d);
+    const EditResult edit = EditPath(d);
     d.startPath = edit.text;
     uint8_t key = edit.key;
-    if (d.startPath.find('*') != std::string::npos) key = RunChooser(d);
+    RunChooser(d, key);
     WriteAt("", 1, kNotFoundRow, ColorWhiteOnBlack, kFieldWidth);
     d.escaped = key == KeyEsc;
     if (d.escaped) break;
-    d.startPath = TypedPathToFolder(d.startPath);
-    d.found = CheckStartPath(d.startPath);
-    WriteAt(d.startPath, 1, kPathRow, kFieldColor, kFieldWidth);
-    WriteAt(d.found ? "" : "Pfad nicht gefunden", 1, kNotFoundRow, ColorWhiteOnBlack, kFieldWidth);
+    // An empty field names no folder (not the current one).
+    if (d.startPath.empty()) {
+      d.found = false;
+    } else {
+      d.startPath = TypedPathToFolder(d.startPath);
+      d.found = CheckFolder(d.startPath);
+    }
+    ShowPath(d.startPath);
+    if (d.found)
+      WriteAt("", 1, kNotFoundRow, ColorWhiteOnBlack, kFieldWidth);
+    else
+      ShowNotFound(d.startPath);
   } while (!d.found);
 }
 
@@ -149,13 +209,6 @@ void LogCounters(const ScanCountersRecord& counters) {
   Log(IntToShort(counters.EmptyXmlCount) + " leere XML");
   Log(IntToShort(counters.EmptyFolderCount) + " leere Dir");
   Log("");
-}
-
-// The conversion's protocol lines go to disk at once: a run ended by a signal keeps them.
-void LogNow(std::string_view line) {
-  if (!ProtocolFile) return;
-  ProtocolFile->WriteLine(line);
-  ProtocolFile->Flush();
 }
 
 // The end of a folder's step shows its counter with the digit, 0 included.
@@ -271,7 +324,7 @@ void Convert(Dialogue& d) {
 
 void ConversionDialogue() {
   if (!ShowTargets()) return;
-  EnsureChooserStateFile();
+  CreateChooserStateFile();
   // Runs also when input ends or a run file fails inside the dialogue.
   struct Closing {
     ~Closing() {
@@ -280,15 +333,16 @@ void ConversionDialogue() {
   } closing;
 
   Dialogue d;
-  d.startPath = d.savedStartPath = Settings.Quelle;
+  d.startPath = d.savedStartPath = StoredStartPath(Settings.Quelle);
   d.chooserBaseFolder = Settings.Quelle.empty() ? StartFolder : FolderPart(Settings.Quelle);
 
   for (;;) {
     WriteAt("<ESC> Ende", 2, 25, AlertColor, 0);
     WriteAt("Such-StartPfad (Quelle) (* f\xFC" "r Wahl):", 1, 7, kLabelColor, 0);
-    d.found = CheckStartPath(d.startPath);
+    d.found = CheckFolder(d.startPath);
+    if (!d.found && !d.startPath.empty()) ShowNotFound(d.startPath);
     if (d.found && Settings.AutoStart) {
-      WriteAt(d.startPath, 1, kPathRow, kFieldColor, kFieldWidth);
+      ShowPath(d.startPath);
       d.escaped = false;
     } else {
       EditUntilFound(d);

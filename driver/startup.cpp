@@ -54,6 +54,7 @@ bool ModuleStartup() {
   InitScreenCapture();
   if (!plat::AcquireInstanceLock(InstanceLockName)) {
     RunOutcome.stopReason = "Abbruch wg. Mehrfachaufruf";
+    CaptureHotKey = HotKeyOff;  // the refused copy writes no file, not even a screen capture
     ShowMessageBox(5, 10, "Abruch wg. Mehrfachaufruf / Termination by reason of multiple call");
     return false;
   }

@@ -45,7 +45,8 @@ TEST(NormalizeSearchPath, GivesAnUpperCaseFolderWithDrive) {
       {"c:\\filme", "C:\\FILME\\"},
       {"c:\\filme\\*.xml", "C:\\FILME\\"},
       {"c:\\filme\\teil.2", "C:\\FILME\\"},  // a dotted last component is a file name
-      {"filme", "C:\\Start\\"},
+      {"filme", "C:\\Start\\FILME\\"},  // below the start folder
+      {"\\filme", "C:\\FILME\\"},
       {"", "C:\\Start\\"},
       {"..", "C:\\Start\\"},
       {"c:\\filme\\*", "C:\\FILME\\*\\"},
@@ -53,7 +54,7 @@ TEST(NormalizeSearchPath, GivesAnUpperCaseFolderWithDrive) {
       {"c:\\a\\..\\b", "C:\\A\\..\\"},  // a dot anywhere makes the last component a name
       {"c:\\filme\\\\neu", "C:\\FILME\\\\NEU\\"},
       {"c:/filme/neu", "C:\\/FILME/NEU\\"},
-      {"c:\\" + std::string(300, 'a'), "C:\\" + std::string(77, 'A') + "\\"},  // cut to 80
+      {"c:\\" + std::string(300, 'a'), "C:\\" + std::string(252, 'A') + "\\"},  // cut to 255
   };
   for (const auto& c : cases) EXPECT_EQ(NormalizeSearchPath(c.typed), c.folder) << c.typed;
 }

@@ -2,6 +2,8 @@
 // the not-found loop, AutoStart, incomplete settings, a locked database.
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "chooser/folder_chooser.h"
 #include "conversion/conversion.h"
 #include "driver/driver.h"
@@ -222,6 +224,148 @@ TEST_F(DialogueTest, EscInTheChooserKeepsThePattern) {
   EXPECT_THROW(ConversionDialogue(), EndOfInput);
   EXPECT_EQ(Row(8), "M:\\FILME\\*\\");
   EXPECT_FALSE(dir.Has("DIR.$$$"));
+}
+
+TEST_F(DialogueTest, StoredStartPathNamesItsFolder) {
+  std::filesystem::create_directories(Host("Filme.Archiv"));
+  WriteMovie(Host("Filme.Archiv/Gamma (2003)"), "Krimi", "7", "2003");
+  struct Case {
+    std::string quelle, shown, database;
+  };
+  const Case cases[] = {
+      {"M:\\Filme", "M:\\Filme\\", "Filme/kat.db"},  // no final backslash
+      {"M:\\Filme.Archiv", "M:\\Filme.Archiv\\", "Filme.Archiv/kat.db"},
+      {"M:\\filme", "M:\\Filme\\", "Filme/kat.db"},  // the case found on disk, as before
+      {"M:", "M:\\", "kat.db"},  // a drive root
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quelle);
+    std::filesystem::remove(Host(c.database));
+    Settings.AutoStart = true;
+    Settings.Quelle = c.quelle;
+    ConversionDialogue();
+    EXPECT_EQ(Row(8), c.shown);
+    EXPECT_EQ(Row(17), "Fehlerfrei :)");
+    EXPECT_GE(TableRows(c.database), 1);
+  }
+  EXPECT_FALSE(dir.Has("Filmekat.db"));
+  EXPECT_FALSE(dir.Has("Filme.Archivkat.db"));
+}
+
+TEST_F(DialogueTest, StartPathThatIsNoFolderConvertsNothing) {
+  dir.Put("Filme/liesmich", "kein Ordner");
+  struct Case {
+    const char* what;
+    std::string quelle, typed;
+  };
+  const Case cases[] = {
+      {"stored, a file", "M:\\Filme\\liesmich", ""},
+      {"stored, trailing blank", "M:\\Filme ", ""},
+      {"stored, missing", "M:\\Fehlt\\", ""},
+      {"typed, a file", "", "m:\\filme\\liesmich"},
+      {"empty field", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    screen_test::ResetScreen();
+    Settings.AutoStart = !c.quelle.empty();
+    Settings.Quelle = c.quelle;
+    if (c.quelle.empty()) Keys(c.typed + "{Enter}");  // a stored path: input ends in the editor
+    EXPECT_THROW(ConversionDialogue(), EndOfInput);
+    EXPECT_EQ(Row(9), "Pfad nicht gefunden");
+    EXPECT_EQ(Counter(11), "");
+  }
+  const std::vector<std::string> log = Protocol();
+  EXPECT_NE(std::find(log.begin(), log.end(), "Pfad nicht gefunden: M:\\Fehlt"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "Pfad nicht gefunden: M:\\Filme\\liesmich"), log.end());
+  for (const char* db : {"kat.db", "Filme/kat.db"})
+    EXPECT_FALSE(dir.Has(db)) << db;
+  EXPECT_EQ(SavedQuelle(), "");
+}
+
+TEST_F(DialogueTest, RelativeNameLiesBelowTheStartFolder) {
+  StartFolder = "M:\\";
+  Keys("filme{Enter}{Esc}");
+  ConversionDialogue();
+  EXPECT_EQ(Row(8), "M:\\Filme\\");
+  EXPECT_EQ(TableRows("Filme/kat.db"), 2);
+  EXPECT_FALSE(dir.Has("kat.db"));
+}
+
+TEST_F(DialogueTest, StarInTheConfirmationOpensTheChooserAgain) {
+  Settings.Quelle = "M:\\Filme\\";
+  Keys("*{Enter}");
+  Down();  // Alpha (2001)
+  F2();
+  Keys("*{Enter}");  // typed over the pick: the chooser again
+  Down();
+  Down();  // beta (1999)
+  F2();
+  Keys("{Enter}{Esc}");
+  ConversionDialogue();
+  EXPECT_EQ(Row(8), "M:\\FILME\\beta (1999)\\");
+  EXPECT_EQ(TableRows("Filme/beta (1999)/kat.db"), 1);
+  EXPECT_FALSE(dir.Has("Filme/Alpha (2001)/kat.db"));
+}
+
+TEST_F(DialogueTest, PickLeftByAnEndedRunIsNoPickOfThisOne) {
+  dir.Put("DIR.$$$", EncodeChooserState("M:\\Filme\\beta (1999)"));
+  Settings.Quelle = "M:\\Filme\\";
+  Keys("*{Enter}{Esc}");  // the chooser closes without a pick
+  EXPECT_THROW(ConversionDialogue(), EndOfInput);
+  EXPECT_EQ(Row(8), "M:\\FILME\\*\\");
+  EXPECT_FALSE(dir.Has("Filme/beta (1999)/kat.db"));
+}
+
+class LongPathTest : public DialogueTest {
+ protected:
+  void SetUp() override {
+    DialogueTest::SetUp();
+    if (IsSkipped()) return;
+    parent = "M:\\" + std::string(60, 'a') + "\\" + std::string(60, 'b') + "\\";
+    folder = parent + std::string(70, 'c') + "\\";
+    WriteMovie(Host(std::string(60, 'a') + "/" + std::string(60, 'b') + "/" + std::string(70, 'c')),
+               "Action", "8", "2001");
+    database = std::string(60, 'a') + "/" + std::string(60, 'b') + "/" + std::string(70, 'c') + "/kat.db";
+  }
+  std::string parent, folder, database;
+};
+
+TEST_F(LongPathTest, StoredPathShowsShortenedAndEnterTakesItWhole) {
+  Settings.Quelle = folder;
+  Keys("{Enter}{Esc}");
+  ConversionDialogue();
+  EXPECT_EQ(Row(8).size(), 79u);
+  EXPECT_NE(Row(8).find("..."), std::string::npos);
+  EXPECT_EQ(Row(17), "Fehlerfrei :)");
+  EXPECT_EQ(TableRows(database), 1);
+  EXPECT_EQ(SavedQuelle().size(), folder.size());
+}
+
+TEST_F(LongPathTest, ChooserPickOfALongFolderIsConverted) {
+  Settings.Quelle = parent;
+  Keys("*");  // on a shortened path the chooser opens at once
+  Down();     // from the parent line to the one subfolder
+  F2();
+  Keys("{Enter}{Esc}");
+  ConversionDialogue();
+  EXPECT_EQ(TableRows(database), 1);
+  EXPECT_EQ(SavedQuelle().size(), folder.size());
+}
+
+TEST_F(LongPathTest, OtherKeyEditsThePathCutToTheField) {
+  Settings.Quelle = folder;
+  Keys("{End}{Enter}");
+  EXPECT_THROW(ConversionDialogue(), EndOfInput);
+  EXPECT_EQ(Row(9), "Pfad nicht gefunden");
+  EXPECT_EQ(TableRows(database), -1);
+}
+
+TEST_F(LongPathTest, EscOnAShortenedPathEnds) {
+  Settings.Quelle = folder;
+  Keys("{Esc}");
+  ConversionDialogue();
+  EXPECT_EQ(TableRows(database), -1);
 }
 
 TEST(RunExitCode, FollowsHowTheRunEnded) {

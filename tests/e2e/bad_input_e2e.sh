@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Bad input: start paths that do not exist (a 300-character setting, a missing
 # folder, "?", an unmapped drive) reopen the editor with "Pfad nicht gefunden"; a
-# DIR.$$$ with a short tail gives whole records only; a program folder that cannot
+# DIR.$$$ left by an ended run holds no pick of this one; a program folder that cannot
 # be written and a settings file that cannot be written stop the run with the
 # input/output error report, exit code 2 and the terminal restored.
 source "$(dirname "$0")/lib.sh" "$1"
@@ -17,6 +17,8 @@ wait_row 7 "Such-StartPfad"
 wait_cursor 1 8                      # the stored path does not exist: the editor opened
 key Enter
 wait_row 9 "Pfad nicht gefunden"
+wait_row 8 '...'                     # still too long for the field: shown shortened
+key Home                             # a key that starts the edit of the cut path
 for pair in 'm:\gibtsnicht|M:\GIBTSNICHT' 'm:\fil?e|M:\FIL?E\' 'q:\filme|Q:\FILME'; do
   typed=${pair%%|*} shown=${pair#*|}
   wait_cursor 1 8
@@ -32,8 +34,8 @@ wait_row 8 '*'
 key Enter
 wait_row 2 'M:\*'                    # the folder part of the stored path
 key Escape
-wait_row 8 'M:\FILME\ACTION\'        # the first whole record of DIR.$$$
-[ "$(stat -c %s "$RUN/DIR.\$\$\$")" -eq 266 ] || fail "DIR.\$\$\$ not rewritten as one record"
+wait_row 8 'M:\*\'                   # the pattern: the old records are no pick
+[ "$(stat -c %s "$RUN/DIR.\$\$\$")" -eq 0 ] || fail "DIR.\$\$\$ holds an old record"
 wait_cursor 1 8
 key Escape
 wait_row 25 'Weiter mit <Enter>'
