@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(g++ cmake make pkg-config libsqlite3-dev libicu-dev libgtest-dev googletest
       tmux sqlite3 locales clang-14 libclang-rt-14-dev
-      openssh-server sshfs fuse3)
+      openssh-server sshfs fuse3 unzip)
 pkgs+=("$@")
 missing=()
 for p in "${pkgs[@]}"; do
