@@ -4,8 +4,9 @@
 #   vorla-sql-<version>-windows-x64.zip      folder vorla-sql\: vorla-sql.exe, README.txt
 #                                            (CR LF line ends), sample\
 # No settings file goes in: the program's first start makes it. Both programs are built
-# fresh in Release, each in a folder of its own (build-package/, build-package-win/).
-# Installs what is missing first.
+# fresh in Release, each in a folder of its own (build-package/, build-package-win/); the
+# Linux one self-contained (SQLite, ICU's collation and the C++ run time built in), so it
+# needs nothing but glibc. Installs what is missing first.
 #
 # For the test run: VORLA_PACKAGE_LINUX and VORLA_PACKAGE_WINDOWS take programs already
 # built, VORLA_DIST writes the packages elsewhere.
@@ -15,11 +16,13 @@ root=$PWD
 version=$(sed -n 's/^project(VorlaSQL VERSION \([0-9][0-9.]*\)[ )].*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "package.sh: no version in CMakeLists.txt" >&2; exit 1; }
 dist=${VORLA_DIST:-$root/dist}
-bash scripts/install-deps.sh python3
+bash scripts/install-deps.sh python3 icu-devtools
 
 linux=${VORLA_PACKAGE_LINUX:-}
 if [ -z "$linux" ]; then
-  cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DVORLA_TESTS=OFF >/dev/null
+  bash scripts/sqlite-source.sh "$root/build-package/sqlite"
+  cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DVORLA_TESTS=OFF -DVORLA_PORTABLE=ON \
+    -DVORLA_SQLITE_DIR="$root/build-package/sqlite" >/dev/null
   cmake --build build-package -j 2 --target vorla-sql
   linux=$root/build-package/vorla-sql
 fi
@@ -38,7 +41,7 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 lin=$stage/linux/vorla-sql win=$stage/windows/vorla-sql
 mkdir -p "$lin" "$win"
-install -m 755 "$linux" "$lin/vorla-sql"
+install -s -m 755 "$linux" "$lin/vorla-sql"
 cp README.md "$lin/README.md"
 cp -R sample "$lin/sample"
 install -m 755 "$windows" "$win/vorla-sql.exe"

@@ -12,32 +12,13 @@ out=${VORLA_WIN_BUILD:-$root/build-win}
 program_only=${VORLA_WIN_PROGRAM_ONLY:-}
 jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
 
-bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev tcl
+bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64
 
 mkdir -p "$out"
 
 # ---- SQLite amalgamation from Debian's source package
 sqlite_dir=$out/sqlite
-if [ ! -f "$sqlite_dir/sqlite3.c" ] && [ -f "$root/build-win/sqlite/sqlite3.c" ]; then
-  # Generated from the same source package: another build folder takes it as it is.
-  mkdir -p "$sqlite_dir" && cp "$root/build-win/sqlite/sqlite3.c" "$root/build-win/sqlite/sqlite3.h" "$sqlite_dir/"
-fi
-if [ ! -f "$sqlite_dir/sqlite3.c" ]; then
-  src_list=/etc/apt/sources.list.d/debian-src.sources
-  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ /etc/apt/sources.list; then
-    sed -n 's/^Types: deb$/Types: deb-src/p;/^Types:/!p' \
-      /etc/apt/sources.list.d/debian.sources > "$src_list"
-    apt-get update -qq
-  fi
-  rm -rf "$out/sqlite-src" && mkdir -p "$out/sqlite-src" "$sqlite_dir"
-  (cd "$out/sqlite-src" && apt-get source -qq sqlite3 >/dev/null 2>&1 \
-    || { apt-get update -qq && apt-get source -qq sqlite3 >/dev/null; })
-  src=$(find "$out/sqlite-src" -maxdepth 1 -type d -name 'sqlite3-*' | head -1)
-  mkdir -p "$out/sqlite-src/bld"
-  (cd "$out/sqlite-src/bld" && "$src/configure" --disable-tcl >/dev/null && make -s sqlite3.c >/dev/null)
-  cp "$out/sqlite-src/bld/sqlite3.c" "$out/sqlite-src/bld/sqlite3.h" "$sqlite_dir/"
-  rm -rf "$out/sqlite-src"
-fi
+bash scripts/sqlite-source.sh "$sqlite_dir"
 
 if [ -n "$program_only" ]; then
   cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-posix.cmake" \

@@ -1,16 +1,7 @@
 # Windows backend: files, folders, locale, lock (always linked) and the console.
 # SQLite has no MinGW package: scripts/windows-build.sh generates its one-file source
 # into the build tree; it is compiled here once.
-set(VORLA_SQLITE_DIR ${CMAKE_BINARY_DIR}/sqlite CACHE PATH "Folder with sqlite3.c and sqlite3.h")
-if(NOT EXISTS ${VORLA_SQLITE_DIR}/sqlite3.c)
-  message(FATAL_ERROR "no sqlite3.c in ${VORLA_SQLITE_DIR}: build with scripts/windows-build.sh")
-endif()
-add_library(vorla_sqlite STATIC ${VORLA_SQLITE_DIR}/sqlite3.c)
-# Third-party code: our warning flags do not apply; no sanitizers under MinGW.
-set_property(TARGET vorla_sqlite PROPERTY COMPILE_OPTIONS -w)
-target_compile_definitions(vorla_sqlite PRIVATE SQLITE_OMIT_LOAD_EXTENSION SQLITE_DQS=0)
-target_include_directories(vorla_sqlite SYSTEM PUBLIC ${VORLA_SQLITE_DIR})
-target_link_libraries(vorla_core PUBLIC vorla_sqlite)
+include(${CMAKE_SOURCE_DIR}/cmake/sqlite-amalgamation.cmake)
 
 # Unicode Win32 API throughout; no min/max macros.
 set(VORLA_WIN32_DEFINES UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
