@@ -69,9 +69,11 @@ std::string TypedPathToFolder(std::string_view typed) {
   return NormalizeSearchPath(FromHostForm(typed));
 }
 
-// A stored start path names a folder even without its final backslash.
+// A stored start path names a folder even without its final backslash; one in the host's
+// own form ("/home/anna/Filme/") is shown and used in drive form, as a typed one is.
 std::string StoredStartPath(const std::string& quelle) {
-  return quelle.empty() || quelle.back() == '\\' ? quelle : quelle + '\\';
+  const std::string path = quelle.empty() || quelle.front() != '/' ? quelle : FromHostForm(quelle);
+  return path.empty() || path.back() == '\\' ? path : path + '\\';
 }
 
 bool ShowTargets() {

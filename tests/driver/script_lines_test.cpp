@@ -63,6 +63,19 @@ TEST_F(ScriptLineTest, AConversionWritesItsLineOnlyWhenNoTerminalShowsTheScreen)
   EXPECT_EQ(Output(true), "");
 }
 
+// A start path stored in the host's own form is shown in drive form only, never mixed
+// ("/home/anna/Filme/\kat.db").
+TEST_F(ScriptLineTest, AHostFormStartPathShowsTheDatabaseInDriveForm) {
+  for (const std::string& quelle : {root_.string() + "/Filme/", root_.string() + "/Filme"}) {
+    Settings.Quelle = quelle;
+    EXPECT_EQ(Output(false),
+              "Vorla-SQL: M:\\Filme\\kat.db: 2 Verzeichnisse, 1 XML-Dateien, 0 leere XML, 2 leere Dir: "
+              "fehlerfrei\n")
+        << quelle;
+    EXPECT_EQ(TrimRightText(ReadScreenLine(1, 79, 16)), "Schreibe M:\\Filme\\kat.db") << quelle;
+  }
+}
+
 TEST_F(ScriptLineTest, MissingTargetsNameTheReasonAndWriteNothing) {
   Settings.Zieldb = "";
   EXPECT_EQ(Output(false), "");
