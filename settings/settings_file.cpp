@@ -30,7 +30,7 @@ constexpr const char* kHeaderLines[] = {
     ";   WarteZeit1-5 [ms]: z.Z. unbenutzt",
     ";     (Die Wartezeiten sind z.B. nur dazu da, um auf dem Bildschirm Aktionen erkennen zu k\xF6nnen.)",
     ";   Quelle:  Such-Startpfad                 z.B. D:\\",
-    ";   Zieldb:  Name der Media.db ohne Pfad    z.B. mede8er.db",
+    ";   Zieldb:  Name der Media.db ohne Pfad    z.B. katalog.db",
     ";   Table:   Table in der Media.db          z.B. MovieData",
     ";   AutoStart: [FALSE|TRUE] TRUE = ohne weitere Abfrage beim Programmstart sofort konvertieren",
     ";",

@@ -102,7 +102,7 @@ TEST_F(LoadSettingsTest, EachKeyAcceptsWhatItShould) {
       {"WarteZeit5", "0", [](auto& s) { EXPECT_EQ(s.WaitTimes[4], 0); }},
       {"WarteZeit3", "viel", [](auto& s) { EXPECT_EQ(s.WaitTimes[2], 250); }},
       {"Quelle", "\" D:\\Filme \" ; alt", [](auto& s) { EXPECT_EQ(s.Quelle, " D:\\Filme "); }},
-      {"Zieldb", "D:\\Daten\\mede8er.db", [](auto& s) { EXPECT_EQ(s.Zieldb, "mede8er.db"); }},
+      {"Zieldb", "D:\\Daten\\katalog.db", [](auto& s) { EXPECT_EQ(s.Zieldb, "katalog.db"); }},
       {"Zieldb", "Media.db", [](auto& s) { EXPECT_EQ(s.Zieldb, "Media.db"); }},
       {"Table", "MovieData ; Kommentar", [](auto& s) { EXPECT_EQ(s.Table, "MovieData"); }},
       {"SQLFile", "x<46>sql", [](auto& s) { EXPECT_EQ(s.SQLFile, "x.sql"); }},

@@ -22,7 +22,7 @@ const std::string kNewFile =
     ";   WarteZeit1-5 [ms]: z.Z. unbenutzt\r\n"  // 12
     ";     (Die Wartezeiten sind z.B. nur dazu da, um auf dem Bildschirm Aktionen erkennen zu k\xF6nnen.)\r\n"  // 13
     ";   Quelle:  Such-Startpfad                 z.B. D:\\\r\n"  // 14
-    ";   Zieldb:  Name der Media.db ohne Pfad    z.B. mede8er.db\r\n"  // 15
+    ";   Zieldb:  Name der Media.db ohne Pfad    z.B. katalog.db\r\n"  // 15
     ";   Table:   Table in der Media.db          z.B. MovieData\r\n"  // 16
     ";   AutoStart: [FALSE|TRUE] TRUE = ohne weitere Abfrage beim Programmstart sofort konvertieren\r\n"  // 17
     ";\r\n"  // 18
