@@ -2,7 +2,10 @@
 # The release packages as a user gets them: scripts/package.sh makes both (over an old
 # dist/ folder), each is unpacked into a fresh folder and run there - Linux natively,
 # Windows under Wine: first start (the settings file is made), then an unattended
-# conversion of the packed sample tree into a database.
+# conversion of the packed sample tree into a database. The Linux program needs nothing
+# but glibc 2.34; tests/package/distro_test.sh then runs the tar.gz on minimal Debian 12
+# and 13 and compares its output with the development build's (VORLA_DEV_PROGRAM,
+# default build-asan/vorla-sql).
 # VORLA_PACKAGE_LINUX / VORLA_PACKAGE_WINDOWS pass programs already built to package.sh.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -43,6 +46,12 @@ tar -C "$T/lin" -xzf "$tarball"
 LIN=$T/lin/vorla-sql
 [ -x "$LIN/vorla-sql" ] || fail "the Linux program is not executable"
 [ "$("$LIN/vorla-sql" --version | head -1)" = "Vorla-SQL $version" ] || fail "--version: $("$LIN/vorla-sql" --version)"
+# Nothing but glibc, and no symbol newer than glibc 2.34.
+needed=$(objdump -p "$LIN/vorla-sql" | awk '$1 == "NEEDED" { print $2 }' | sort | tr '\n' ' ')
+[ "$needed" = "ld-linux-x86-64.so.2 libc.so.6 libm.so.6 " ] || fail "the Linux program needs $needed"
+newest=$(objdump -T "$LIN/vorla-sql" | grep -o 'GLIBC_[0-9.]*' | sort -uV | tail -1)
+[ "$(printf '%s\n' "$newest" GLIBC_2.34 | sort -V | tail -1)" = GLIBC_2.34 ] ||
+  fail "the Linux program needs $newest"
 linux_run() {
   local rc=0
   (cd "$LIN" && XDG_RUNTIME_DIR=$T/xdg ./vorla-sql </dev/null >/dev/null 2>"$T/lin.err") || rc=$?
@@ -67,6 +76,7 @@ first_start_and_convert() {
 }
 first_start_and_convert Linux "$LIN" "C:${LIN//\//\\}" linux_run
 echo "PASS: the Linux package unpacks, starts and converts its sample tree ($rows rows)"
+bash tests/package/distro_test.sh "$tarball" "${VORLA_DEV_PROGRAM:-$ROOT/build-asan/vorla-sql}"
 
 # Windows: unzipped and run under Wine with a prefix of its own.
 mkdir -p "$T/win"
