@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr size_t kMovieTextLimit = 4u << 20;
+
 // Position (1-based) of the first occurrence; 0 when absent.
 size_t Pos(std::string_view needle, std::string_view text) {
   size_t p = text.find(needle);
@@ -251,24 +253,34 @@ std::string Utf8ToCp1252Lossy(std::string_view utf8) {
   return out;
 }
 
-bool ReadMovieText(std::string_view xmlPath, std::string& text, int64_t& writeTime) {
+bool ReadMovieText(std::string_view xmlPath, std::string& text, int64_t& writeTime, bool* cut) {
   // One read of the whole file; a file the scan listed but that is gone or cannot
   // be opened yields no row.
   std::string reason;
   plat::File* file = plat::OpenFile(xmlPath, plat::OpenMode::Read, &reason);
   if (file == nullptr) return false;
+  if (cut != nullptr) *cut = false;
   // The caller keeps the buffer from file to file: a fresh block of a few KB per movie
   // costs the allocator a clean-up each time. An unusually large file does not keep
   // its block.
   if (text.capacity() > (1u << 20)) std::string().swap(text);
   int64_t size = plat::FileSize(file);
   bool sizeKnown = size >= 0;
-  text.resize(sizeKnown ? static_cast<size_t>(size) : 65536);
+  // The rules look at the file's start only: a huge file is read as its first 4 MiB,
+  // so memory stays bounded however many workers read at once.
+  bool longer = sizeKnown && static_cast<uint64_t>(size) > kMovieTextLimit;
+  text.resize(sizeKnown ? std::min(static_cast<size_t>(size), kMovieTextLimit) : 65536);
   size_t have = 0;
   for (;;) {
     if (have == text.size()) {
       if (sizeKnown) break;
-      text.resize(text.size() * 2);
+      if (text.size() >= kMovieTextLimit) {
+        char probe;
+        size_t got = 0;
+        longer = plat::ReadFile(file, &probe, 1, got, &reason) && got != 0;
+        break;
+      }
+      text.resize(std::min(text.size() * 2, kMovieTextLimit));
     }
     size_t got = 0;
     if (!plat::ReadFile(file, text.data() + have, text.size() - have, got, &reason)) {
@@ -278,6 +290,7 @@ bool ReadMovieText(std::string_view xmlPath, std::string& text, int64_t& writeTi
     if (got == 0) break;
     have += got;
   }
+  if (cut != nullptr) *cut = longer;
   plat::CloseFile(file);
   text.resize(have);
   // A file saved as UTF-16 is read as the same file saved as UTF-8; without a
@@ -320,7 +333,9 @@ MovieRecord ExtractMovieRecord(const ConversionInput& input, std::string_view xm
   r.HashCode = Md5Hex(RealFolderUtf8(relative));
   for (char& c : r.HashCode)
     if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
-  r.Folder = input.FolderAsUtf8 ? Utf8Bytes(relative) : std::move(relative);
+  // As UTF-8, STMT.TXT shows the bytes the table gets: a name that is UTF-8 already
+  // (no Windows-1252 form) is not encoded a second time.
+  r.Folder = input.FolderAsUtf8 ? RealFolderUtf8(relative) : std::move(relative);
 
   r.Timestamp = writeTime == 0
                     ? std::string(" ")

@@ -99,3 +99,51 @@ TEST_F(MovieFileTextTest, DatabaseGetsTheRealTextStatementFileTheFilesText) {
 }
 
 }  // namespace
+
+// A huge information file (sparse here) is read as its first 4 MiB: its row comes from
+// its start, the protocol names it, and the run neither stalls nor runs out of memory.
+TEST_F(MovieFileTextTest, AHugeFileIsReadAsItsStart) {
+  const std::string xml = MovieXml("<genre>Western</genre>", "7", "1965");
+  const uintmax_t limit = uintmax_t{4} << 20;
+  struct Case {
+    const char* folder;
+    uintmax_t size;
+    bool cut;
+  } cases[] = {
+      {"a-limit", limit, false},
+      {"b-limit-plus-one", limit + 1, true},
+      {"c-2-gb", uintmax_t{2} << 30, true},
+      {"d-100-gb", uintmax_t{100} << 30, true},
+  };
+  std::error_code ec;
+  for (const Case& c : cases) {
+    const fs::path file = Movies(std::string(c.folder) + "/movie.xml");
+    WriteBytes(file, xml);
+    fs::resize_file(file, c.size, ec);
+    if (ec) GTEST_SKIP() << "no file of " << c.size << " bytes here: " << ec.message();
+  }
+  for (const Case& c : cases) {
+    std::string text;
+    int64_t writeTime = 0;
+    bool cut = !c.cut;
+    ASSERT_TRUE(ReadMovieText(Start() + c.folder + "\\movie.xml", text, writeTime, &cut));
+    EXPECT_EQ(cut, c.cut) << c.folder;
+    EXPECT_LE(text.size(), limit) << c.folder;
+  }
+  for (int workers : {1, 4}) {
+    input_.Workers = workers;
+    ASSERT_EQ(Convert().ErrorText, "");
+    EXPECT_EQ(Query("SELECT Folder, Genre, Year FROM MovieData ORDER BY Folder;"),
+              "a-limit|Western|1965\nb-limit-plus-one|Western|1965\nc-2-gb|Western|1965\n"
+              "d-100-gb|Western|1965\n");
+  }
+  std::vector<std::string> cutLines;
+  for (const std::string& line : ProtocolLines())
+    if (line.rfind("\"Gro\xDF" "e XML\"", 0) == 0) cutLines.push_back(line);
+  std::vector<std::string> expected;
+  for (int run = 0; run < 2; ++run)
+    for (const char* folder : {"b-limit-plus-one", "c-2-gb", "d-100-gb"})
+      expected.push_back("\"Gro\xDF" "e XML\", nur der Anfang gelesen:  " + Start() + folder +
+                         "\\movie.xml");
+  EXPECT_EQ(cutLines, expected);
+}
