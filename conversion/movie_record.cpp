@@ -134,14 +134,15 @@ bool IsSequenceAt(std::string_view s, size_t i, size_t& len) {
 
 // Characters a Windows name cannot hold (controls, \ : * ? " < > |) travel in a
 // program name as U+F000 + their code; the real name on disk has the character.
-std::string FromPrivateUse(std::string_view utf8) {
+// keepControls: a control character keeps its stand-in (a line of text cannot hold it).
+std::string FromPrivateUse(std::string_view utf8, bool keepControls) {
   std::string out;
   for (size_t i = 0; i < utf8.size();) {
     char32_t c = 0;
     const size_t n = cp::DecodeUtf8(utf8, i, c);
     const char32_t low = c - 0xF000;
     if (n == 3 && c > 0xF000 && c < 0xF080 &&
-        (low < 32 || std::string_view("\\:*?\"<>|").find(static_cast<char>(low)) !=
+        ((low < 32 && !keepControls) || std::string_view("\\:*?\"<>|").find(static_cast<char>(low)) !=
                          std::string_view::npos)) {
       out += static_cast<char>(low);
     } else {
@@ -217,7 +218,9 @@ int64_t FileTimeToUnixSeconds(int64_t fileTime) {
   return (fileTime - 116444736000000000LL) / 10000000LL;
 }
 
-std::string RealFolderUtf8(std::string_view programForm) {
+namespace {
+
+std::string FolderUtf8(std::string_view programForm, bool keepControls) {
   std::string out, ignored;
   size_t start = 0;
   while (start <= programForm.size()) {
@@ -227,7 +230,7 @@ std::string RealFolderUtf8(std::string_view programForm) {
     // The platform names a folder by its UTF-8 bytes only when the name has no
     // Windows-1252 form; every other name is Windows-1252 text.
     if (cp::MixedToUtf8(part) == part && !cp::Utf8ToCp1252(part, ignored))
-      out += FromPrivateUse(part);
+      out += FromPrivateUse(part, keepControls);
     else
       out += cp::Cp1252ToUtf8(part);
     if (slash < programForm.size()) out += programForm[slash];
@@ -235,6 +238,10 @@ std::string RealFolderUtf8(std::string_view programForm) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string RealFolderUtf8(std::string_view programForm) { return FolderUtf8(programForm, false); }
 
 std::string Utf8ToCp1252Lossy(std::string_view utf8) {
   std::string out;
@@ -334,8 +341,9 @@ MovieRecord ExtractMovieRecord(const ConversionInput& input, std::string_view xm
   for (char& c : r.HashCode)
     if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
   // As UTF-8, STMT.TXT shows the bytes the table gets: a name that is UTF-8 already
-  // (no Windows-1252 form) is not encoded a second time.
-  r.Folder = input.FolderAsUtf8 ? RealFolderUtf8(relative) : std::move(relative);
+  // (no Windows-1252 form) is not encoded a second time. Only a control character in a
+  // name keeps its stand-in: STMT.TXT is one statement per line.
+  r.Folder = input.FolderAsUtf8 ? FolderUtf8(relative, true) : std::move(relative);
 
   r.Timestamp = writeTime == 0
                     ? std::string(" ")

@@ -139,7 +139,7 @@ struct KeyPlace {
 KeyPlace FindKey(std::string_view bytes, const std::vector<LineSpan>& lines, std::string_view section,
                  std::string_view key) {
   KeyPlace place;
-  key = TrimBlanks(key);
+  const std::string wanted = ReadAsProgramText(TrimBlanks(key));
   bool inSection = false;
   bool firstBlock = false;
   for (const LineSpan& line : lines) {
@@ -154,7 +154,7 @@ KeyPlace FindKey(std::string_view bytes, const std::vector<LineSpan>& lines, std
     if (!inSection) continue;
     if (firstBlock && !text.empty()) place.sectionEnd = &line;
     if (place.keyLine == nullptr && IsKeyLine(text, lineKey, raw) &&
-        EqualIgnoringCase(ReadAsProgramText(lineKey), key)) {
+        EqualIgnoringCase(ReadAsProgramText(lineKey), wanted)) {
       place.keyLine = &line;
       place.raw = raw;
     }
@@ -341,7 +341,10 @@ void WriteSettingValue(std::string_view path, std::string_view section, std::str
   const size_t semicolon = raw.find(';');
   const std::string comment = semicolon == std::string::npos ? "" : " " + raw.substr(semicolon);
   // The new line is written in the file's own encoding; the comment kept is its bytes.
-  std::string text = EscapeLineBreaks(value);
-  if (IsUtf8SettingsFile(bytes)) text = cp::MixedToUtf8(text);
-  WriteString(path, section, std::string(key) + " ", " " + text + comment);
+  std::string keyText = std::string(key) + " ", text = EscapeLineBreaks(value);
+  if (IsUtf8SettingsFile(bytes)) {
+    keyText = cp::MixedToUtf8(keyText);
+    text = cp::MixedToUtf8(text);
+  }
+  WriteString(path, section, keyText, " " + text + comment);
 }

@@ -102,7 +102,10 @@ TEST_F(MovieFileTextTest, DatabaseGetsTheRealTextStatementFileTheFilesText) {
 
 // A huge information file (sparse here) is read as its first 4 MiB: its row comes from
 // its start, the protocol names it, and the run neither stalls nor runs out of memory.
-TEST_F(MovieFileTextTest, AHugeFileIsReadAsItsStart) {
+// (Its own fixture name: it runs under Wine too.)
+class HugeMovieFile : public ConversionTest {};
+
+TEST_F(HugeMovieFile, IsReadAsItsStart) {
   const std::string xml = MovieXml("<genre>Western</genre>", "7", "1965");
   const uintmax_t limit = uintmax_t{4} << 20;
   struct Case {
@@ -133,9 +136,13 @@ TEST_F(MovieFileTextTest, AHugeFileIsReadAsItsStart) {
   for (int workers : {1, 4}) {
     input_.Workers = workers;
     ASSERT_EQ(Convert().ErrorText, "");
-    EXPECT_EQ(Query("SELECT Folder, Genre, Year FROM MovieData ORDER BY Folder;"),
-              "a-limit|Western|1965\nb-limit-plus-one|Western|1965\nc-2-gb|Western|1965\n"
-              "d-100-gb|Western|1965\n");
+    ASSERT_EQ(run_.StatementList.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+      const MovieRow& row = run_.StatementList[i];
+      EXPECT_EQ(row.values[4], cases[i].folder);
+      EXPECT_EQ(row.values[1], "Western");
+      EXPECT_EQ(row.values[2], "1965");
+    }
   }
   std::vector<std::string> cutLines;
   for (const std::string& line : ProtocolLines())

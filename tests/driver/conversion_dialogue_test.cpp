@@ -196,6 +196,32 @@ TEST_F(DialogueTest, RefusedTargetsStopLikeMissingOnes) {
   EXPECT_TRUE(Protocol().empty());
 }
 
+// A settings file that gave no keys is named, with the reason, instead of the keys.
+TEST_F(DialogueTest, ASettingsFileWithoutKeysIsNamed) {
+  struct Case {
+    SettingsLoadResult load;
+    std::string row7, row9, reason;
+  } cases[] = {
+      {{.Unreadable = true, .NoSection = false, .Reason = "Is a directory"}, "                Die INI ist nicht lesbar:",
+       "   (Is a directory)", "INI nicht lesbar: M:\\vorla-sql.INI: Is a directory"},
+      {{.Unreadable = false, .NoSection = true, .Reason = ""}, "                Die INI hat keinen Abschnitt [Programm]:", "",
+       "INI ohne Abschnitt [Programm]: M:\\vorla-sql.INI"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    screen_test::ResetScreen();
+    Settings = SettingsRecord{};
+    RunOutcome = {};
+    ConversionDialogue(c.load);
+    EXPECT_EQ(Row(3), "Zieldb fehlt!");
+    EXPECT_EQ(Row(7), c.row7);
+    EXPECT_EQ(Row(8), "   M:\\vorla-sql.INI");
+    EXPECT_EQ(Row(9), c.row9);
+    EXPECT_EQ(RunOutcome.stopReason, c.reason);
+    EXPECT_FALSE(dir.Has("DIR.$$$"));
+  }
+}
+
 TEST_F(DialogueTest, LockedDatabaseReportsTheLineAndKeepsThePreviousTable) {
   Settings.AutoStart = true;
   Settings.Quelle = "M:\\Filme\\";
