@@ -38,12 +38,17 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && command -v flock >/dev
   chmod o+x "$T"
   chmod 1777 "$RUN" "$T/tmp"
   rm -f "$RUN/.Ormakon.lock"
-  as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; }
-  as_nobody flock -n "$RUN/.Ormakon.lock" sleep 120 &
-  holder1=$!
-  as_nobody flock -n "$T/tmp/Ormakon-0.lock" sleep 120 &
-  holder2=$!
-  poll "[ -f '$RUN/.Ormakon.lock' ] && [ -f '$T/tmp/Ormakon-0.lock' ]" || fail "nobody's files not made"
+  hold_as_nobody() {  # file: made and locked by nobody; the holder's pid in $holder
+    setpriv --reuid=nobody --regid=nogroup --clear-groups \
+      bash -c 'exec 9>>"$0" && flock -w 10 9 && exec sleep 120' "$1" &
+    holder=$!
+  }
+  hold_as_nobody "$RUN/.Ormakon.lock"
+  holder1=$holder
+  hold_as_nobody "$T/tmp/Ormakon-0.lock"
+  holder2=$holder
+  poll "[ -f '$RUN/.Ormakon.lock' ] && [ -f '$T/tmp/Ormakon-0.lock' ] && ! flock -n '$RUN/.Ormakon.lock' true && ! flock -n '$T/tmp/Ormakon-0.lock' true" ||
+    fail "nobody holds no lock"
   rc=$(cron_run)
   kill "$holder1" "$holder2" 2>/dev/null || true
   wait "$holder1" "$holder2" 2>/dev/null || true

@@ -109,6 +109,9 @@ TEST_F(LoadSettingsTest, EachKeyAcceptsWhatItShould) {
       {"Zieldb", "/tmp/x\\..<47>y.db", [](auto& s) { EXPECT_EQ(s.Zieldb, "y.db"); }},
       {"Zieldb", "C:k.db", [](auto& s) { EXPECT_EQ(s.Zieldb, "k.db"); }},
       {"Zieldb", "kat/", [](auto& s) { EXPECT_EQ(s.Zieldb, ""); }},
+      // A character 0 stays in the name for the dialogue to refuse it.
+      {"Zieldb", "k<256>.db", [](auto& s) { EXPECT_EQ(s.Zieldb, std::string("k\0.db", 5)); }},
+      {"Zieldb", std::string("k\0.db", 5), [](auto& s) { EXPECT_EQ(s.Zieldb, std::string("k\0.db", 5)); }},
       {"Table", "MovieData ; Kommentar", [](auto& s) { EXPECT_EQ(s.Table, "MovieData"); }},
       {"SQLFile", "x<46>sql", [](auto& s) { EXPECT_EQ(s.SQLFile, "x.sql"); }},
       {"Folder in UTF8 codieren", "true", [](auto& s) { EXPECT_TRUE(s.FolderAsUtf8); }},
