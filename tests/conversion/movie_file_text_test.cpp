@@ -118,14 +118,20 @@ TEST_F(HugeMovieFile, IsReadAsItsStart) {
       {"c-2-gb", uintmax_t{2} << 30, true},
       {"d-100-gb", uintmax_t{100} << 30, true},
   };
-  std::error_code ec;
+  // A file system (or Wine) that cannot hold a size leaves that case out.
+  std::vector<Case> made;
   for (const Case& c : cases) {
     const fs::path file = Movies(std::string(c.folder) + "/movie.xml");
     WriteBytes(file, xml);
+    std::error_code ec;
     fs::resize_file(file, c.size, ec);
-    if (ec) GTEST_SKIP() << "no file of " << c.size << " bytes here: " << ec.message();
+    if (ec)
+      fs::remove_all(Movies(c.folder));
+    else
+      made.push_back(c);
   }
-  for (const Case& c : cases) {
+  ASSERT_GE(made.size(), 3u) << "not even a file of 2 GB here";
+  for (const Case& c : made) {
     std::string text;
     int64_t writeTime = 0;
     bool cut = !c.cut;
@@ -136,10 +142,10 @@ TEST_F(HugeMovieFile, IsReadAsItsStart) {
   for (int workers : {1, 4}) {
     input_.Workers = workers;
     ASSERT_EQ(Convert().ErrorText, "");
-    ASSERT_EQ(run_.StatementList.size(), 4u);
-    for (size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(run_.StatementList.size(), made.size());
+    for (size_t i = 0; i < made.size(); ++i) {
       const MovieRow& row = run_.StatementList[i];
-      EXPECT_EQ(row.values[4], cases[i].folder);
+      EXPECT_EQ(row.values[4], made[i].folder);
       EXPECT_EQ(row.values[1], "Western");
       EXPECT_EQ(row.values[2], "1965");
     }
@@ -149,8 +155,9 @@ TEST_F(HugeMovieFile, IsReadAsItsStart) {
     if (line.rfind("\"Gro\xDF" "e XML\"", 0) == 0) cutLines.push_back(line);
   std::vector<std::string> expected;
   for (int run = 0; run < 2; ++run)
-    for (const char* folder : {"b-limit-plus-one", "c-2-gb", "d-100-gb"})
-      expected.push_back("\"Gro\xDF" "e XML\", nur der Anfang gelesen:  " + Start() + folder +
-                         "\\movie.xml");
+    for (const Case& c : made)
+      if (c.cut)
+        expected.push_back("\"Gro\xDF" "e XML\", nur der Anfang gelesen:  " + Start() + c.folder +
+                           "\\movie.xml");
   EXPECT_EQ(cutLines, expected);
 }
