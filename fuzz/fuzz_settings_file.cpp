@@ -86,10 +86,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (utf8) FUZZ_CHECK(IsUtf8SettingsFile(after));
 
   // What ReadString finds now is the value as written (line breaks as escapes, in the
-  // file's encoding) with the old comment kept behind it.
-  std::string written;
-  for (char c : value) written += c == '\r' ? "<13>" : c == '\n' ? "<10>" : std::string(1, c);
-  if (utf8) written = cp::MixedToUtf8(written);
+  // file's encoding, or with its non-ASCII bytes as escapes where that encoding would
+  // read back as another text) with the old comment kept behind it.
+  std::string text;
+  for (char c : value) text += c == '\r' ? "<13>" : c == '\n' ? "<10>" : std::string(1, c);
+  std::string written = utf8 ? cp::MixedToUtf8(text) : text;
+  if (ReadAsProgramText(written) != text) {
+    written.clear();
+    for (char c : text)
+      written += static_cast<unsigned char>(c) >= 0x80
+                     ? "<" + std::to_string(static_cast<unsigned char>(c)) + ">"
+                     : std::string(1, c);
+  }
   const size_t semicolon = oldRaw.find(';');
   if (semicolon != std::string::npos) written += " " + oldRaw.substr(semicolon);
   FUZZ_CHECK(ReadString(path, "Programm", key, "") == Trim(" " + written).substr(0, 2047));

@@ -60,8 +60,11 @@ SettingsLoadResult LoadSettings(std::string_view path) {
     result.Reason.clear();
     result.NoSection = !HasSettingsSection(bytes, kSection);
   }
+  // The value before its comment is read as written (UTF-8 or Windows-1252); the
+  // comment cannot change how.
   auto value = [&](std::string_view key) {
-    return ParseSettingValue(ReadAsProgramText(ReadStringIn(bytes, kSection, key, "")));
+    const std::string raw = ReadStringIn(bytes, kSection, key, "");
+    return ParseSettingValue(ReadAsProgramText(raw.substr(0, raw.find(';'))));
   };
 
   if (const std::string text = value("Einf\xFCgeModi"); !text.empty())

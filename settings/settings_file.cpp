@@ -342,9 +342,21 @@ void WriteSettingValue(std::string_view path, std::string_view section, std::str
   const std::string comment = semicolon == std::string::npos ? "" : " " + raw.substr(semicolon);
   // The new line is written in the file's own encoding; the comment kept is its bytes.
   std::string keyText = std::string(key) + " ", text = EscapeLineBreaks(value);
+  std::string encoded = text;
   if (IsUtf8SettingsFile(bytes)) {
     keyText = cp::MixedToUtf8(keyText);
-    text = cp::MixedToUtf8(text);
+    encoded = cp::MixedToUtf8(text);
   }
-  WriteString(path, section, keyText, " " + text + comment);
+  // Windows-1252 letters that happen to spell UTF-8 ("ü") would come back as another
+  // text: such a value's non-ASCII bytes go in as escapes.
+  if (ReadAsProgramText(encoded) != text) {
+    encoded.clear();
+    for (char c : text) {
+      if (static_cast<unsigned char>(c) >= 0x80)
+        encoded += "<" + IntToShort(static_cast<unsigned char>(c)) + ">";
+      else
+        encoded += c;
+    }
+  }
+  WriteString(path, section, keyText, " " + encoded + comment);
 }
