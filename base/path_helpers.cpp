@@ -100,16 +100,17 @@ bool CheckStartPath(std::string& startPath) {
     startPath = std::string(1, UpperAscii(startPath[0])) + ":\\";
     return found;
   }
-  std::string typed = startPath;
-  if (startPath.back() == '\\') startPath.pop_back();
+  const bool slash = startPath.back() == '\\';
+  if (slash) startPath.pop_back();
   if (!found) return false;
   const std::string& name = entry.name;
-  // The first place the name stands in the typed path, compared in upper case.
-  size_t i = UpperPath(typed).find(UpperPath(name));
-  if (i != std::string::npos && !name.empty()) {
-    typed.replace(i, std::min(name.size(), typed.size() - i), name);
-    startPath = typed;
-  }
+  // The entry is the path's last part: that part takes the name as it stands on disk
+  // (its letter case, its program form), never an earlier part that reads the same.
+  const size_t start = startPath.rfind('\\') + 1;
+  const std::string_view last = std::string_view(startPath).substr(start);
+  if (!name.empty() && last != "." && last != ".." && name != "." && name != "..")
+    startPath = startPath.substr(0, start) + name;
+  if (slash) startPath += '\\';  // a found folder keeps its separator before the database name
   return true;
 }
 

@@ -80,8 +80,8 @@ void TextFile::CloseQuietly() {
   file_ = nullptr;
 }
 
-bool ReadWholeFile(std::string_view path, std::string& bytes) {
-  plat::File* f = plat::OpenFile(path, plat::OpenMode::Read);
+bool ReadWholeFile(std::string_view path, std::string& bytes, std::string* reason) {
+  plat::File* f = plat::OpenFile(path, plat::OpenMode::Read, reason);
   if (f == nullptr) return false;
   bytes.clear();
   const int64_t size = plat::FileSize(f);
@@ -89,14 +89,14 @@ bool ReadWholeFile(std::string_view path, std::string& bytes) {
   if (size > 0) {
     bytes.resize(static_cast<size_t>(size));
     size_t got = 0;
-    ok = plat::ReadFile(f, bytes.data(), bytes.size(), got);
+    ok = plat::ReadFile(f, bytes.data(), bytes.size(), got, reason);
     bytes.resize(ok ? got : 0);
   }
   // Whatever the size did not announce (a growing file, a size the system does not know).
   char chunk[16 * 1024];
   while (ok) {
     size_t got = 0;
-    ok = plat::ReadFile(f, chunk, sizeof chunk, got);
+    ok = plat::ReadFile(f, chunk, sizeof chunk, got, reason);
     if (!ok || got == 0) break;
     bytes.append(chunk, got);
   }

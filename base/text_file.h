@@ -53,5 +53,6 @@ class TextFile {
 
 // The lines of a file without their CR LF / LF ends; false when it cannot be read.
 bool ReadTextLines(std::string_view path, std::vector<std::string>& lines);
-// The whole file in one read; false when it cannot be opened or read.
-bool ReadWholeFile(std::string_view path, std::string& bytes);
+// The whole file in one read; false when it cannot be opened or read (reason: the
+// system's, when asked for).
+bool ReadWholeFile(std::string_view path, std::string& bytes, std::string* reason = nullptr);

@@ -68,6 +68,7 @@ struct ConversionRun {
   ConversionInput Input;
   ScanCountersRecord ScanCounters;
   std::string StatementFilePath;        // set by BuildStatementList
+  std::string StatementFileReason;      // why STMT.TXT could not be made (the system's)
   std::vector<MovieRow> StatementList;  // one row per INSERT line of STMT.TXT, same order
   LoadResult Load;                      // set by LoadDatabase
 };
@@ -94,7 +95,9 @@ FolderScan ScanFolderTree(ConversionRun& run);
 // keeps from file to file. A file with a UTF-16 byte-order mark is read as UTF-8, a
 // UTF-8 one loses its mark. writeTime: the scan's last-write time, looked up when 0.
 // False when the file cannot be opened (it yields no row); a failed read throws.
-bool ReadMovieText(std::string_view xmlPath, std::string& text, int64_t& writeTime);
+// Only the file's first 4 MiB are read; cut (when given) tells whether there was more.
+bool ReadMovieText(std::string_view xmlPath, std::string& text, int64_t& writeTime,
+                   bool* cut = nullptr);
 
 // The values as read from one file's text, before escaping.
 struct XmlValues {
@@ -125,6 +128,7 @@ struct MovieEntry {
   std::string Line;  // STMT.TXT's INSERT line
   MovieRow Row;
   bool Empty = false;  // too little in the file: counted and logged
+  bool Cut = false;    // the file went on past what was read: logged
 };
 MovieEntry MakeMovieEntry(const ConversionInput& input, std::string_view xmlPath,
                           std::string_view xmlText, int64_t writeTime);

@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr int kBusyTimeoutMs = 3000;
+
 struct SqlError {
   int code;
   std::string message;
@@ -34,27 +36,30 @@ void Check(sqlite3* db, int rc) {
   if (!Passes(rc)) throw MakeError(db, rc);
 }
 
-// Runs every statement contained in the UTF-8 text.
+// Runs the one statement of a script line. A line whose text holds a second statement
+// (a table name bringing its own SQL) runs nothing: no setting may add a statement.
 void ExecuteSqlText(sqlite3* db, const std::string& text) {
   if (db == nullptr) return;
-  const char* rest = text.c_str();
-  size_t remaining = text.size();
-  while (remaining != 0) {
-    sqlite3_stmt* stmt = nullptr;
-    const char* tail = nullptr;
-    Check(db, sqlite3_prepare_v2(db, rest, static_cast<int>(remaining + 1), &stmt, &tail));
-    if (stmt != nullptr) {
-      int rc;
-      do rc = sqlite3_step(stmt);
-      while (rc == SQLITE_ROW);
-      int fin = sqlite3_finalize(stmt);
-      if ((rc == SQLITE_OK || rc == SQLITE_DONE) && fin != SQLITE_OK) rc = fin;
-      Check(db, rc);
+  sqlite3_stmt* stmt = nullptr;
+  const char* tail = nullptr;
+  Check(db, sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size() + 1), &stmt, &tail));
+  if (stmt == nullptr) return;
+  if (tail != nullptr && *tail != '\0') {
+    sqlite3_stmt* second = nullptr;
+    const int rc = sqlite3_prepare_v2(db, tail, -1, &second, nullptr);
+    const bool more = rc != SQLITE_OK || second != nullptr;
+    sqlite3_finalize(second);
+    if (more) {
+      sqlite3_finalize(stmt);
+      throw SqlError{SQLITE_ERROR, "SQLite Error 1 - mehr als eine Anweisung in der Zeile"};
     }
-    if (tail == nullptr || tail == rest) break;
-    remaining -= static_cast<size_t>(tail - rest);
-    rest = tail;
   }
+  int rc;
+  do rc = sqlite3_step(stmt);
+  while (rc == SQLITE_ROW);
+  int fin = sqlite3_finalize(stmt);
+  if ((rc == SQLITE_OK || rc == SQLITE_DONE) && fin != SQLITE_OK) rc = fin;
+  Check(db, rc);
 }
 
 // Runs one statement of the script under its line number.
@@ -134,6 +139,8 @@ const LoadResult& LoadDatabase(ConversionRun& run) {
     }
     int rc = sqlite3_open(hostPath.c_str(), &db);
     Check(db, rc);
+    // A player reading the catalogue holds it for a moment: wait for it before failing.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     try {
       const std::array<ScriptStatement, 3> head = ScriptHead(input.Table);
       for (size_t i : ScriptHeadRunOrder) RunStatement(db, result, head[i]);

@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr size_t kMovieTextLimit = 4u << 20;
+
 // Position (1-based) of the first occurrence; 0 when absent.
 size_t Pos(std::string_view needle, std::string_view text) {
   size_t p = text.find(needle);
@@ -132,14 +134,15 @@ bool IsSequenceAt(std::string_view s, size_t i, size_t& len) {
 
 // Characters a Windows name cannot hold (controls, \ : * ? " < > |) travel in a
 // program name as U+F000 + their code; the real name on disk has the character.
-std::string FromPrivateUse(std::string_view utf8) {
+// keepControls: a control character keeps its stand-in (a line of text cannot hold it).
+std::string FromPrivateUse(std::string_view utf8, bool keepControls) {
   std::string out;
   for (size_t i = 0; i < utf8.size();) {
     char32_t c = 0;
     const size_t n = cp::DecodeUtf8(utf8, i, c);
     const char32_t low = c - 0xF000;
     if (n == 3 && c > 0xF000 && c < 0xF080 &&
-        (low < 32 || std::string_view("\\:*?\"<>|").find(static_cast<char>(low)) !=
+        ((low < 32 && !keepControls) || std::string_view("\\:*?\"<>|").find(static_cast<char>(low)) !=
                          std::string_view::npos)) {
       out += static_cast<char>(low);
     } else {
@@ -215,7 +218,9 @@ int64_t FileTimeToUnixSeconds(int64_t fileTime) {
   return (fileTime - 116444736000000000LL) / 10000000LL;
 }
 
-std::string RealFolderUtf8(std::string_view programForm) {
+namespace {
+
+std::string FolderUtf8(std::string_view programForm, bool keepControls) {
   std::string out, ignored;
   size_t start = 0;
   while (start <= programForm.size()) {
@@ -225,7 +230,7 @@ std::string RealFolderUtf8(std::string_view programForm) {
     // The platform names a folder by its UTF-8 bytes only when the name has no
     // Windows-1252 form; every other name is Windows-1252 text.
     if (cp::MixedToUtf8(part) == part && !cp::Utf8ToCp1252(part, ignored))
-      out += FromPrivateUse(part);
+      out += FromPrivateUse(part, keepControls);
     else
       out += cp::Cp1252ToUtf8(part);
     if (slash < programForm.size()) out += programForm[slash];
@@ -233,6 +238,10 @@ std::string RealFolderUtf8(std::string_view programForm) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string RealFolderUtf8(std::string_view programForm) { return FolderUtf8(programForm, false); }
 
 std::string Utf8ToCp1252Lossy(std::string_view utf8) {
   std::string out;
@@ -251,24 +260,34 @@ std::string Utf8ToCp1252Lossy(std::string_view utf8) {
   return out;
 }
 
-bool ReadMovieText(std::string_view xmlPath, std::string& text, int64_t& writeTime) {
+bool ReadMovieText(std::string_view xmlPath, std::string& text, int64_t& writeTime, bool* cut) {
   // One read of the whole file; a file the scan listed but that is gone or cannot
   // be opened yields no row.
   std::string reason;
   plat::File* file = plat::OpenFile(xmlPath, plat::OpenMode::Read, &reason);
   if (file == nullptr) return false;
+  if (cut != nullptr) *cut = false;
   // The caller keeps the buffer from file to file: a fresh block of a few KB per movie
   // costs the allocator a clean-up each time. An unusually large file does not keep
   // its block.
   if (text.capacity() > (1u << 20)) std::string().swap(text);
   int64_t size = plat::FileSize(file);
   bool sizeKnown = size >= 0;
-  text.resize(sizeKnown ? static_cast<size_t>(size) : 65536);
+  // The rules look at the file's start only: a huge file is read as its first 4 MiB,
+  // so memory stays bounded however many workers read at once.
+  bool longer = sizeKnown && static_cast<uint64_t>(size) > kMovieTextLimit;
+  text.resize(sizeKnown ? std::min(static_cast<size_t>(size), kMovieTextLimit) : 65536);
   size_t have = 0;
   for (;;) {
     if (have == text.size()) {
       if (sizeKnown) break;
-      text.resize(text.size() * 2);
+      if (text.size() >= kMovieTextLimit) {
+        char probe;
+        size_t got = 0;
+        longer = plat::ReadFile(file, &probe, 1, got, &reason) && got != 0;
+        break;
+      }
+      text.resize(std::min(text.size() * 2, kMovieTextLimit));
     }
     size_t got = 0;
     if (!plat::ReadFile(file, text.data() + have, text.size() - have, got, &reason)) {
@@ -278,6 +297,7 @@ bool ReadMovieText(std::string_view xmlPath, std::string& text, int64_t& writeTi
     if (got == 0) break;
     have += got;
   }
+  if (cut != nullptr) *cut = longer;
   plat::CloseFile(file);
   text.resize(have);
   // A file saved as UTF-16 is read as the same file saved as UTF-8; without a
@@ -320,7 +340,10 @@ MovieRecord ExtractMovieRecord(const ConversionInput& input, std::string_view xm
   r.HashCode = Md5Hex(RealFolderUtf8(relative));
   for (char& c : r.HashCode)
     if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
-  r.Folder = input.FolderAsUtf8 ? Utf8Bytes(relative) : std::move(relative);
+  // As UTF-8, STMT.TXT shows the bytes the table gets: a name that is UTF-8 already
+  // (no Windows-1252 form) is not encoded a second time. Only a control character in a
+  // name keeps its stand-in: STMT.TXT is one statement per line.
+  r.Folder = input.FolderAsUtf8 ? FolderUtf8(relative, true) : std::move(relative);
 
   r.Timestamp = writeTime == 0
                     ? std::string(" ")

@@ -17,6 +17,7 @@ void CommitMovie(ConversionRun& run, TextFile& statementFile, std::string_view x
     ++run.ScanCounters.EmptyXmlCount;
     Report(run, Progress::EmptyXmlFound);
   }
+  if (entry.Cut) Protocol(run, "\"Gro\xDF" "e XML\", nur der Anfang gelesen:  " + std::string(xmlPath));
   statementFile.WriteLine(entry.Line);
   run.StatementList.push_back(std::move(entry.Row));
 }
@@ -25,8 +26,11 @@ void CommitMovie(ConversionRun& run, TextFile& statementFile, std::string_view x
 std::optional<MovieEntry> ReadMovie(const ConversionInput& input, const std::string& path,
                                     int64_t writeTime) {
   thread_local std::string text;  // one buffer per thread for the files of the run
-  if (!ReadMovieText(path, text, writeTime)) return std::nullopt;
-  return MakeMovieEntry(input, path, text, writeTime);
+  bool cut = false;
+  if (!ReadMovieText(path, text, writeTime, &cut)) return std::nullopt;
+  MovieEntry entry = MakeMovieEntry(input, path, text, writeTime);
+  entry.Cut = cut;
+  return entry;
 }
 
 // Every movie file in the scan's order. Workers read ahead; the main thread takes each
@@ -60,7 +64,12 @@ bool BuildStatementList(ConversionRun& run) {
   FolderScan scan = ScanFolderTree(run);
   run.StatementFilePath = input.StatementFolder + "STMT.TXT";
   TextFile statementFile;
-  if (!statementFile.TryOpen(run.StatementFilePath, TextFile::Mode::Create)) return true;
+  try {
+    statementFile.Open(run.StatementFilePath, TextFile::Mode::Create);
+  } catch (const IoError& e) {
+    run.StatementFileReason = e.reason;
+    return true;
+  }
   try {
     for (const ScriptStatement& s : ScriptHead(input.Table)) statementFile.WriteLine(s.FileText);
     run.StatementList.reserve(run.StatementList.size() + scan.XmlFileList.size());

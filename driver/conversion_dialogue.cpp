@@ -69,29 +69,92 @@ std::string TypedPathToFolder(std::string_view typed) {
   return NormalizeSearchPath(FromHostForm(typed));
 }
 
-// A stored start path names a folder even without its final backslash; one in the host's
-// own form ("/home/anna/Filme/") is shown and used in drive form, as a typed one is.
+// "." and ".." (also after a drive) name a folder only as the field reads them.
+bool IsDotFolder(std::string_view path) {
+  while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.remove_suffix(1);
+  if (path.size() >= 2 && path[1] == ':') path.remove_prefix(2);
+  return path == "." || path == "..";
+}
+
+// A stored start path names a folder even without its final backslash; "." and ".."
+// name the folder they name when typed, and one in the host's own form
+// ("/home/anna/Filme/") is shown and used in drive form, as a typed one is.
 std::string StoredStartPath(const std::string& quelle) {
+  if (IsDotFolder(quelle)) return TypedPathToFolder(quelle);
   const std::string path = quelle.empty() || quelle.front() != '/' ? quelle : FromHostForm(quelle);
   return path.empty() || path.back() == '\\' ? path : path + '\\';
 }
 
-bool ShowTargets() {
+// A character 0 ends the name where the system reads it: the database would land
+// under another name than the one shown.
+bool IsUsableDatabaseName(const std::string& name) { return name.find('\0') == std::string::npos; }
+
+// A refused value as the settings file would write it: control characters as escapes,
+// so the screen and the line for scripts show every character.
+std::string ShownValue(std::string_view value) {
+  std::string out;
+  for (char c : value) {
+    if (static_cast<unsigned char>(c) < 32)
+      out += "<" + IntToShort(static_cast<unsigned char>(c)) + ">";
+    else
+      out += c;
+  }
+  return out;
+}
+
+// A settings file that exists but gave no keys: it is named, not the keys it lacks.
+void ShowSettingsProblem(const SettingsLoadResult& load) {
+  const std::string reason = load.Reason.empty() ? std::string("nicht lesbar") : load.Reason;
+  if (load.Unreadable) {
+    WriteAt("               Die INI ist nicht lesbar:", 2, 7, AlertColor, 78);
+    WriteAt("  (" + reason + ")", 2, 9, AlertColor, 78);
+    RunOutcome.stopReason = "INI nicht lesbar: " + SettingsPath + ": " + reason;
+  } else {
+    WriteAt("               Die INI hat keinen Abschnitt [Programm]:", 2, 7, AlertColor, 78);
+    WriteAt("", 2, 9, AlertColor, 78);
+    RunOutcome.stopReason = "INI ohne Abschnitt [Programm]: " + SettingsPath;
+  }
+  WriteAt("  " + SettingsPath + "  ", 2, 8, AlertColor, 78);
+}
+
+bool ShowTargets(const SettingsLoadResult& settingsLoad) {
   const std::string& db = Settings.Zieldb;
   const std::string& table = Settings.Table;
+  const bool dbUsable = IsUsableDatabaseName(db);
+  const bool tableUsable = table.empty() || IsPlainTableName(table);
+  const std::string shownDb = dbUsable ? db : ShownValue(db);
   if (db.empty())
     WriteAt("Zieldb fehlt!", 1, 3, AlertColor, 0);
+  else if (!dbUsable)
+    WriteAt("Zieldb ung\xFCltig!", 1, 3, AlertColor, 0);
   else
     WriteAt("Zieldb: " + db + " im StartPfad", 1, 3, 0, 0);
   if (table.empty())
     WriteAt("Table fehlt!", 1, 4, AlertColor, 0);
+  else if (!tableUsable)
+    WriteAt("Table ung\xFCltig: " + ShownValue(table), 1, 4, AlertColor, 0);
   else
-    WriteAt("Table in " + db + ":  " + table, 1, 4, 0, 0);
-  if (!db.empty() && !table.empty()) return true;
-  RunOutcome.stopReason = db.empty() ? "Zieldb fehlt" : "Table fehlt";
+    WriteAt("Table in " + shownDb + ":  " + table, 1, 4, 0, 0);
+  if (!db.empty() && dbUsable && !table.empty() && tableUsable) return true;
+  if (!settingsLoad.Ok()) {
+    ShowSettingsProblem(settingsLoad);
+    return false;
+  }
+  if (db.empty())
+    RunOutcome.stopReason = "Zieldb fehlt";
+  else if (!dbUsable)
+    RunOutcome.stopReason = "Zieldb ung\xFCltig (Zeichen 0)";
+  else if (table.empty())
+    RunOutcome.stopReason = "Table fehlt";
+  else
+    RunOutcome.stopReason = "Table ung\xFCltig: " + ShownValue(table);
   WriteAt("               Zieldb und Table m\xFCssen in der INI", 2, 7, AlertColor, 78);
   WriteAt("  " + SettingsPath + "  ", 2, 8, AlertColor, 78);
-  WriteAt("                           gesetzt sein!", 2, 9, AlertColor, 78);
+  if (tableUsable)
+    WriteAt("                           gesetzt sein!", 2, 9, AlertColor, 78);
+  else
+    WriteAt("        g\xFCltig gesetzt sein! (Table: nur Buchstaben, Ziffern und _)", 2, 9,
+            AlertColor, 78);
   return false;
 }
 
@@ -287,7 +350,10 @@ void Convert(Dialogue& d) {
   const std::string database = d.startPath + Settings.Zieldb;
   if (failed) {
     RunOutcome.lastConversionFailed = true;
-    WriteScriptLine(ConversionLine(database, run.ScanCounters, "Fehler beim Anlegen der SQL-Liste"));
+    const std::string why =
+        "Fehler beim Anlegen der SQL-Liste: " + run.StatementFilePath + ": " + run.StatementFileReason;
+    LogNow(why);
+    WriteScriptLine(ConversionLine(database, run.ScanCounters, why));
     return;
   }
   WriteAt("Schreibe " + database, 1, 16, 0, kFieldWidth);
@@ -324,8 +390,8 @@ void Convert(Dialogue& d) {
 
 }  // namespace
 
-void ConversionDialogue() {
-  if (!ShowTargets()) return;
+void ConversionDialogue(const SettingsLoadResult& settingsLoad) {
+  if (!ShowTargets(settingsLoad)) return;
   CreateChooserStateFile();
   // Runs also when input ends or a run file fails inside the dialogue.
   struct Closing {
@@ -336,6 +402,8 @@ void ConversionDialogue() {
 
   Dialogue d;
   d.startPath = d.savedStartPath = StoredStartPath(Settings.Quelle);
+  // The file keeps "." as the user wrote it: the folder it stands for is no new path.
+  if (IsDotFolder(Settings.Quelle) && CheckFolder(d.startPath)) d.savedStartPath = d.startPath;
   d.chooserBaseFolder = Settings.Quelle.empty() ? StartFolder : FolderPart(Settings.Quelle);
 
   for (;;) {

@@ -8,6 +8,7 @@
 
 #include "base/text_file.h"
 #include "driver/screen_frame.h"
+#include "settings/settings.h"
 
 inline constexpr std::string_view ProgramVersion = VORLA_VERSION;
 inline constexpr std::string_view InstanceLockName = "Ormakon";
@@ -37,4 +38,6 @@ bool ModuleStartup();
 // exit code. End of input unwinds to its end; IoError passes through.
 int StartupSequence();
 
-void ConversionDialogue();
+// settingsLoad: how the settings file was read; a file that could not be taken is
+// named instead of its missing keys.
+void ConversionDialogue(const SettingsLoadResult& settingsLoad = {});

@@ -73,10 +73,10 @@ int StartupSequence() {
   try {
     ListFile.Open(ProgramFolder + "Liste.txt", TextFile::Mode::Create);
     DrawTitleBar(TitleBarText());
-    LoadSettings(SettingsPath);
+    const SettingsLoadResult settingsLoad = LoadSettings(SettingsPath);
     WriteListFile();
     OpenProtocol();
-    ConversionDialogue();
+    ConversionDialogue(settingsLoad);
     WriteAt("F\xFCr Programmende ", 42, 25, AlertColor, 0);
     WaitForEnterPrompt(60, 25, AlertColor);
   } catch (const EndOfInput&) {

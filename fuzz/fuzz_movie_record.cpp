@@ -37,7 +37,10 @@ Run Extract(const std::string& start, const std::string& xmlPath, bool utf8Folde
   input.FolderAsUtf8 = utf8Folder;
   Run r;
   int64_t writeTime = 0;
-  FUZZ_CHECK(ReadMovieText(xmlPath, r.text, writeTime));
+  bool cut = true;
+  FUZZ_CHECK(ReadMovieText(xmlPath, r.text, writeTime, &cut));
+  // Only the first 4 MiB are read; the fuzzer's files are smaller than that.
+  FUZZ_CHECK(!cut && r.text.size() <= (4u << 20));
   r.entry = MakeMovieEntry(input, xmlPath, r.text, writeTime);
   return r;
 }
@@ -168,6 +171,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string relative = name.empty() ? " " : programName;
   CheckLineRunsAsOneInsert(plain.entry.Line, hash, v, relative);
-  CheckLineRunsAsOneInsert(utf8.entry.Line, hash, v, name.empty() ? " " : Utf8Bytes(programName));
+  // As UTF-8, STMT.TXT's folder is the table's: the real name, never encoded twice;
+  // only a control character keeps its stand-in U+F000 + code, as a line cannot hold it.
+  std::string statementFolder;
+  for (char c : row.values[4]) {
+    if (static_cast<unsigned char>(c) < 32)
+      cp::AppendUtf8(statementFolder, 0xF000 + static_cast<unsigned char>(c));
+    else
+      statementFolder += c;
+  }
+  CheckLineRunsAsOneInsert(utf8.entry.Line, hash, v, statementFolder);
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "fuzz/fuzz_console.h"
 #include "fuzz/fuzz_files.h"
+#include "platform/codepage.h"
 #include "settings/settings.h"
 
 namespace {
@@ -65,21 +66,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzfiles::WriteHostFile(host, file);
 
   Settings = SettingsRecord{};
-  LoadSettings(path);
+  const SettingsLoadResult load = LoadSettings(path);
   FUZZ_CHECK(fuzzfiles::ReadHostFile(host) == file);  // loading writes nothing
+  FUZZ_CHECK(!load.Unreadable);
+  // Without the section nothing is taken: the caller names the file instead.
+  FUZZ_CHECK(load.NoSection == !HasSettingsSection(file, "Programm"));
+  if (load.NoSection) FUZZ_CHECK(Settings.Zieldb.empty() && Settings.Table.empty() && Settings.Quelle.empty());
   FUZZ_CHECK(Settings.CursorNormalLines >= 1 && Settings.CursorNormalLines <= 98);
   FUZZ_CHECK(Settings.PrintScreenNr >= 1 && Settings.PrintScreenNr <= 9998);
-  FUZZ_CHECK(Settings.Zieldb.find('\\') == std::string::npos);
+  // Zieldb is a file name: no folder part, whichever separator wrote it.
+  FUZZ_CHECK(Settings.Zieldb.find_first_of("\\/") == std::string::npos);
 
   const std::string oldRaw = ReadString(path, "Programm", key, "");
   WriteSettingValue(path, "Programm", key, value);
   const std::string after = fuzzfiles::ReadHostFile(host);
   CheckOnlyKeyLineChanged(file, after);
+  // A UTF-8 file stays UTF-8: the rewritten line takes the file's encoding.
+  const bool utf8 = IsUtf8SettingsFile(file);
+  if (utf8) FUZZ_CHECK(IsUtf8SettingsFile(after));
 
-  // What ReadString finds now is the value as written (line breaks as escapes) with
-  // the old comment kept behind it.
-  std::string written;
-  for (char c : value) written += c == '\r' ? "<13>" : c == '\n' ? "<10>" : std::string(1, c);
+  // What ReadString finds now is the value as written (line breaks as escapes, in the
+  // file's encoding, or with its non-ASCII bytes as escapes where that encoding would
+  // read back as another text) with the old comment kept behind it.
+  std::string text;
+  for (char c : value) text += c == '\r' ? "<13>" : c == '\n' ? "<10>" : std::string(1, c);
+  std::string written = utf8 ? cp::MixedToUtf8(text) : text;
+  if (ReadAsProgramText(written) != text) {
+    written.clear();
+    for (char c : text)
+      written += static_cast<unsigned char>(c) >= 0x80
+                     ? "<" + std::to_string(static_cast<unsigned char>(c)) + ">"
+                     : std::string(1, c);
+  }
   const size_t semicolon = oldRaw.find(';');
   if (semicolon != std::string::npos) written += " " + oldRaw.substr(semicolon);
   FUZZ_CHECK(ReadString(path, "Programm", key, "") == Trim(" " + written).substr(0, 2047));

@@ -42,6 +42,7 @@ posix_fixtures+=':ConversionTest.HashCodeIsOfTheRealFolderName:MovieFileTextTest
 posix_fixtures+=':FolderScan.ListsCountsAndLogsLikeTheTreeHasIt:FolderScan.OrderIgnoresCaseAndTheFileSystemOrder'
 posix_fixtures+=':FolderScan.LinksIntoTheTreeAreNotWalkedTwice:ParallelConversion.*'
 posix_fixtures+=':FolderScan.CaseTwinsAreFoldersOfTheirOwn:FolderScan.AThousandSiblingsDifferingOnlyInCase'
+posix_fixtures+=':DatabaseLoader.ALineWithASecondStatementRunsNothing:DatabaseLoader.TheCommitWaitsForAReaderToFinish'
 
 scenario unit
 # On drive C:, where the tests expect their current folder (Wine puts the host's on Z:).
@@ -71,6 +72,7 @@ test_unattended_loop
 test_command_line
 test_long_paths
 test_information_files
+test_bad_input
 end_scenario
 
 echo "Windows part: $((SECONDS - started)) s"

@@ -27,18 +27,44 @@ bool HoldsTrue(const std::string& text) {
   return UpperShort(std::string_view(text).substr(0, 255)).find("TRUE") != std::string::npos;
 }
 
+bool IsLetter(unsigned char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  if (c >= 0xC0) return c != 0xD7 && c != 0xF7;  // not the multiplication and division signs
+  return c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A || c == 0x9C || c == 0x9E || c == 0x9F;
+}
+
 }  // namespace
 
-void LoadSettings(std::string_view path) {
+bool IsPlainTableName(std::string_view name) {
+  if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+  for (char ch : name) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (!IsLetter(c) && !(c >= '0' && c <= '9') && c != '_') return false;
+  }
+  return true;
+}
+
+SettingsLoadResult LoadSettings(std::string_view path) {
+  SettingsLoadResult result;
   if (!PathExists(path)) {
     WriteSettingsFile(path);
-    return;
+    return result;
   }
-  // A file that cannot be read counts as one without keys: the defaults stay.
+  // A file that cannot be read counts as one without keys: the defaults stay, and the
+  // caller says why.
   std::string bytes;
-  if (!ReadWholeFile(path, bytes)) bytes.clear();
+  if (!ReadWholeFile(path, bytes, &result.Reason)) {
+    bytes.clear();
+    result.Unreadable = true;
+  } else {
+    result.Reason.clear();
+    result.NoSection = !HasSettingsSection(bytes, kSection);
+  }
+  // The value before its comment is read as written (UTF-8 or Windows-1252); the
+  // comment cannot change how.
   auto value = [&](std::string_view key) {
-    return ParseSettingValue(ReadStringIn(bytes, kSection, key, ""));
+    const std::string raw = ReadStringIn(bytes, kSection, key, "");
+    return ParseSettingValue(ReadAsProgramText(raw.substr(0, raw.find(';'))));
   };
 
   if (const std::string text = value("Einf\xFCgeModi"); !text.empty())
@@ -52,10 +78,14 @@ void LoadSettings(std::string_view path) {
   for (size_t i = 0; i < Settings.WaitTimes.size(); ++i)
     ReadNumber16(value("WarteZeit" + IntToShort(static_cast<int32_t>(i + 1))), Settings.WaitTimes[i]);
   Settings.Quelle = value("Quelle");
-  const SplitPath db = SplitFileName(value("Zieldb"));
+  // "/" separates folders on every system the program runs on: "../x.db" is x.db too.
+  std::string zieldb = value("Zieldb");
+  zieldb.erase(0, zieldb.find_last_of('/') + 1);
+  const SplitPath db = SplitFileName(zieldb);
   Settings.Zieldb = db.name + db.extension;
   Settings.Table = value("Table ");
   Settings.SQLFile = value("SQLFile");
   Settings.FolderAsUtf8 = HoldsTrue(value("Folder in UTF8 codieren"));
   Settings.AutoStart = HoldsTrue(value("AutoStart"));
+  return result;
 }

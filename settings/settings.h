@@ -36,9 +36,19 @@ extern std::string ChooserStatePath;
 extern std::string ProtocolPath;
 void DeriveProgramPaths(std::string_view programPath);
 
+// What loading found wrong with an existing file; the defaults stay in that case.
+struct SettingsLoadResult {
+  bool Unreadable = false;  // a folder, no permission, a read error
+  bool NoSection = false;   // read, but no section [Programm] (a UTF-16 file, say)
+  std::string Reason;       // the system's reason when unreadable
+  bool Ok() const { return !Unreadable && !NoSection; }
+};
 // Fills Settings from the file, or creates the file with the defaults when it is
 // missing. Never throws and never rewrites an existing file.
-void LoadSettings(std::string_view path);
+SettingsLoadResult LoadSettings(std::string_view path);
+// A table name goes into SQL text as it is: only a plain identifier is taken (letters,
+// Windows-1252 ones included, digits and "_", not starting with a digit).
+bool IsPlainTableName(std::string_view name);
 // A new settings file: documentation header and one line per key with the values
 // Settings holds now. Fails silently (the program then runs on its defaults).
 void WriteSettingsFile(std::string_view path);
@@ -51,6 +61,13 @@ void WriteSettingValue(std::string_view path, std::string_view section, std::str
 // The raw value of the key in the section (blanks at its ends removed), or the default.
 std::string ReadString(std::string_view path, std::string_view section, std::string_view key,
                        std::string_view defaultValue);
+// A settings text (a line, a value) as the program's text: UTF-8 as the user wrote it,
+// in Windows-1252 where every character has a form there; anything else as its bytes.
+std::string ReadAsProgramText(std::string_view bytes);
+// The file is UTF-8: it has a byte-order mark, or it holds non-ASCII text that is all
+// valid UTF-8. Lines the program writes into such a file are UTF-8 too.
+bool IsUtf8SettingsFile(std::string_view bytes);
+bool HasSettingsSection(std::string_view bytes, std::string_view section);
 // ReadString on file content already read.
 std::string ReadStringIn(std::string_view fileBytes, std::string_view section, std::string_view key,
                          std::string_view defaultValue);

@@ -9,6 +9,7 @@
 
 #include "base/short_text.h"
 #include "base/text_file.h"
+#include "platform/codepage.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 
@@ -70,9 +71,16 @@ struct LineSpan {
   size_t end = 0;      // after the line end
 };
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+bool HasNonAscii(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
 std::vector<LineSpan> SplitLines(std::string_view bytes) {
   std::vector<LineSpan> lines;
-  size_t start = 0;
+  // A byte-order mark belongs to no line: the first line is what follows it.
+  size_t start = bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark ? kUtf8Mark.size() : 0;
   while (start < bytes.size()) {
     LineSpan line;
     line.start = start;
@@ -131,21 +139,22 @@ struct KeyPlace {
 KeyPlace FindKey(std::string_view bytes, const std::vector<LineSpan>& lines, std::string_view section,
                  std::string_view key) {
   KeyPlace place;
-  key = TrimBlanks(key);
+  const std::string wanted = ReadAsProgramText(TrimBlanks(key));
   bool inSection = false;
   bool firstBlock = false;
   for (const LineSpan& line : lines) {
     const std::string_view text = bytes.substr(line.start, line.textEnd - line.start);
     std::string_view name, lineKey, raw;
     if (IsSectionLine(text, name)) {
-      inSection = EqualIgnoringCase(name, section);
+      inSection = EqualIgnoringCase(ReadAsProgramText(name), section);
       firstBlock = inSection && place.sectionEnd == nullptr;
       if (firstBlock) place.sectionEnd = &line;
       continue;
     }
     if (!inSection) continue;
     if (firstBlock && !text.empty()) place.sectionEnd = &line;
-    if (place.keyLine == nullptr && IsKeyLine(text, lineKey, raw) && EqualIgnoringCase(lineKey, key)) {
+    if (place.keyLine == nullptr && IsKeyLine(text, lineKey, raw) &&
+        EqualIgnoringCase(ReadAsProgramText(lineKey), wanted)) {
       place.keyLine = &line;
       place.raw = raw;
     }
@@ -197,6 +206,29 @@ bool EscapeCharacter(std::string_view code, char& c) {
 }
 
 }  // namespace
+
+std::string ReadAsProgramText(std::string_view bytes) {
+  std::string text;
+  if (HasNonAscii(bytes) && cp::Utf8ToCp1252(bytes, text)) return text;
+  // Not UTF-8, or UTF-8 of characters without a Windows-1252 form: the bytes are the
+  // program's text (such a name is carried as its UTF-8 bytes).
+  return std::string(bytes);
+}
+
+bool IsUtf8SettingsFile(std::string_view bytes) {
+  if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) return true;
+  return HasNonAscii(bytes) && cp::MixedToUtf8(bytes) == bytes;  // valid UTF-8 throughout
+}
+
+bool HasSettingsSection(std::string_view bytes, std::string_view section) {
+  for (const LineSpan& line : SplitLines(bytes)) {
+    std::string_view name;
+    if (IsSectionLine(bytes.substr(line.start, line.textEnd - line.start), name) &&
+        EqualIgnoringCase(ReadAsProgramText(name), section))
+      return true;
+  }
+  return false;
+}
 
 void WriteSettingsFile(std::string_view path) {
   std::string text;
@@ -303,8 +335,28 @@ void WriteString(std::string_view path, std::string_view section, std::string_vi
 
 void WriteSettingValue(std::string_view path, std::string_view section, std::string_view key,
                        std::string_view value) {
-  const std::string raw = ReadString(path, section, key, "");
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) bytes.clear();
+  const std::string raw = ReadStringIn(bytes, section, key, "");
   const size_t semicolon = raw.find(';');
   const std::string comment = semicolon == std::string::npos ? "" : " " + raw.substr(semicolon);
-  WriteString(path, section, std::string(key) + " ", " " + EscapeLineBreaks(value) + comment);
+  // The new line is written in the file's own encoding; the comment kept is its bytes.
+  std::string keyText = std::string(key) + " ", text = EscapeLineBreaks(value);
+  std::string encoded = text;
+  if (IsUtf8SettingsFile(bytes)) {
+    keyText = cp::MixedToUtf8(keyText);
+    encoded = cp::MixedToUtf8(text);
+  }
+  // Windows-1252 letters that happen to spell UTF-8 ("ü") would come back as another
+  // text: such a value's non-ASCII bytes go in as escapes.
+  if (ReadAsProgramText(encoded) != text) {
+    encoded.clear();
+    for (char c : text) {
+      if (static_cast<unsigned char>(c) >= 0x80)
+        encoded += "<" + IntToShort(static_cast<unsigned char>(c)) + ">";
+      else
+        encoded += c;
+    }
+  }
+  WriteString(path, section, keyText, " " + encoded + comment);
 }

@@ -145,9 +145,53 @@ bool DiskSpace(char letter, int64_t& totalBytes, int64_t& freeBytesForUser) {
   return true;
 }
 
+namespace {
+
+enum class LockTry { Taken, Held, None };
+
+// An exclusive lock on the file at path, made (mode 0600) when missing; the descriptor
+// stays open for the life of the process, and the kernel drops the lock when the
+// process ends, however it ends. A link, a file that is not a plain file of this user,
+// or one with a second name is someone else's: it may neither keep this copy out nor
+// be taken for its lock, so it is replaced once.
+LockTry TakeLockFile(const std::string& path) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    // O_NONBLOCK: a FIFO planted in the file's place must not hold the start.
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    struct stat st;
+    const bool ours = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                      st.st_uid == geteuid() && st.st_nlink == 1;
+    if (!ours) {
+      const bool planted = fd >= 0 || errno == ELOOP;
+      if (fd >= 0) close(fd);
+      if (planted && attempt == 0 && unlink(path.c_str()) == 0) continue;
+      return LockTry::None;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
+      close(fd);
+      return err == EWOULDBLOCK ? LockTry::Held : LockTry::None;
+    }
+    return LockTry::Taken;
+  }
+  return LockTry::None;
+}
+
+}  // namespace
+
 bool AcquireInstanceLock(std::string_view name) {
   std::string file;
   for (char c : name) file += (c == '/' || static_cast<unsigned char>(c) < 32) ? '_' : c;
+  // Copies that share the run files beside the program share this lock, whatever their
+  // environment (a run from cron has no runtime folder).
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n > 0) {
+    std::string folder(exe, static_cast<size_t>(n));
+    folder.erase(folder.rfind('/') + 1);
+    if (TakeLockFile(folder + '.' + file + ".lock") == LockTry::Held) return false;
+  }
+  // And one copy per user, wherever the program lies.
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   std::string path;
   if (runtime && *runtime && IsFolder(runtime)) {
@@ -158,22 +202,9 @@ bool AcquireInstanceLock(std::string_view name) {
     path = std::string(tmp && *tmp ? tmp : "/tmp") + '/' + file + '-' +
            std::to_string(getuid()) + ".lock";
   }
-  // O_NOFOLLOW: in a shared folder the lock file must not be a link planted by someone.
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    // Without a lock file nothing tells whether another copy runs; let this one run
-    // rather than refuse to start at all.
-    return true;
-  }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int err = errno;
-    close(fd);
-    if (err == EWOULDBLOCK) return false;  // another process holds it
-    return true;  // no locking on this file system: as above
-  }
-  // The descriptor stays open for the life of the process; the kernel drops the lock
-  // when the process ends, however it ends.
-  return true;
+  // Without a lock file nothing tells whether another copy runs; such a copy runs
+  // rather than refuse to start at all.
+  return TakeLockFile(path) != LockTry::Held;
 }
 
 }  // namespace plat

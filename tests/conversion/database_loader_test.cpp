@@ -1,5 +1,7 @@
 #include "conversion_fixture.h"
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <thread>
 
@@ -46,7 +48,9 @@ TEST_F(DatabaseLoader, AFailedLoadKeepsThePreviousCatalogue) {
   // Another program reading: everything runs, the commit (line n + 4 = 6) is refused.
   FILE* reader = Hold("BEGIN; SELECT count(*) FROM MovieData;\n");
   ASSERT_NE(reader, nullptr);
+  const auto start = std::chrono::steady_clock::now();
   r = Convert();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
   EXPECT_EQ(r.LineNumber, 6);
   EXPECT_EQ(r.ErrorText, "SQLite Error 5 - database is locked");
   EXPECT_EQ(r.CurrentStatement, "COMMIT TRANSACTION;");
@@ -63,6 +67,31 @@ TEST_F(DatabaseLoader, AFailedLoadKeepsThePreviousCatalogue) {
 
   r = Convert();
   EXPECT_EQ(r.ErrorText, "");
+  EXPECT_EQ(Query("SELECT Genre FROM MovieData;"), "Alt\nNeu\n");
+}
+
+// A player that reads the catalogue while the commit comes: the load waits a few
+// seconds for it, then gives up as before.
+TEST_F(DatabaseLoader, TheCommitWaitsForAReaderToFinish) {
+  WriteBytes(Movies("Alpha/movie.xml"), MovieXml("<genre>Alt</genre>", "5", "1990"));
+  ASSERT_EQ(Convert().ErrorText, "");
+  WriteBytes(Movies("Beta/movie.xml"), MovieXml("<genre>Neu</genre>", "5", "1991"));
+
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open(Db().string().c_str(), &reader), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM MovieData;", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  std::thread finish([reader] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    sqlite3_exec(reader, "COMMIT;", nullptr, nullptr, nullptr);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  LoadResult r = Convert();
+  const auto waited = std::chrono::steady_clock::now() - start;
+  finish.join();
+  sqlite3_close(reader);
+  EXPECT_EQ(r.ErrorText, "");
+  EXPECT_GE(waited, std::chrono::milliseconds(700));
   EXPECT_EQ(Query("SELECT Genre FROM MovieData;"), "Alt\nNeu\n");
 }
 
@@ -95,6 +124,27 @@ TEST_F(DatabaseLoader, StatementFailuresNameTheirLine) {
   LoadResult r = Convert();
   EXPECT_EQ(r.LineNumber, 1);
   EXPECT_EQ(Query("SELECT type FROM sqlite_master WHERE name = 'MovieData';"), "view\n");
+}
+
+// A table name that brings statements of its own runs none of them: the player's other
+// tables and the previous catalogue stay.
+TEST_F(DatabaseLoader, ALineWithASecondStatementRunsNothing) {
+  WriteBytes(Movies("Alpha/movie.xml"), MovieXml("<genre>Alt</genre>", "5", "1990"));
+  ASSERT_EQ(Convert().ErrorText, "");
+  Shell("sqlite3 " + Quote(Db().string()) + " 'CREATE TABLE Y(x); INSERT INTO Y VALUES (7);'");
+  const char* tables[] = {"X; COMMIT; DROP TABLE Y; BEGIN; SELECT 1",
+                          "MovieData; DROP TABLE Y",
+                          "MovieData;DROP TABLE Y;--"};
+  for (const char* table : tables) {
+    input_.Table = table;
+    LoadResult r = Convert();
+    EXPECT_EQ(r.LineNumber, 1) << table;
+    EXPECT_EQ(r.ErrorText, "SQLite Error 1 - mehr als eine Anweisung in der Zeile") << table;
+    EXPECT_EQ(Query("SELECT x FROM Y;"), "7\n") << table;
+    EXPECT_EQ(Query("SELECT Genre FROM MovieData;"), "Alt\n") << table;
+  }
+  input_.Table = "MovieData";
+  EXPECT_EQ(Convert().ErrorText, "");
 }
 
 TEST_F(DatabaseLoader, ADatabaseThatCannotBeOpenedIsLineZero) {

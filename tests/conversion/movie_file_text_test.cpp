@@ -99,3 +99,65 @@ TEST_F(MovieFileTextTest, DatabaseGetsTheRealTextStatementFileTheFilesText) {
 }
 
 }  // namespace
+
+// A huge information file (sparse here) is read as its first 4 MiB: its row comes from
+// its start, the protocol names it, and the run neither stalls nor runs out of memory.
+// (Its own fixture name: it runs under Wine too.)
+class HugeMovieFile : public ConversionTest {};
+
+TEST_F(HugeMovieFile, IsReadAsItsStart) {
+  const std::string xml = MovieXml("<genre>Western</genre>", "7", "1965");
+  const uintmax_t limit = uintmax_t{4} << 20;
+  struct Case {
+    const char* folder;
+    uintmax_t size;
+    bool cut;
+  } cases[] = {
+      {"a-limit", limit, false},
+      {"b-limit-plus-one", limit + 1, true},
+      {"c-2-gb", uintmax_t{2} << 30, true},
+      {"d-100-gb", uintmax_t{100} << 30, true},
+  };
+  // A file system (or Wine) that cannot hold a size leaves that case out.
+  std::vector<Case> made;
+  for (const Case& c : cases) {
+    const fs::path file = Movies(std::string(c.folder) + "/movie.xml");
+    WriteBytes(file, xml);
+    std::error_code ec;
+    fs::resize_file(file, c.size, ec);
+    if (ec)
+      fs::remove_all(Movies(c.folder));
+    else
+      made.push_back(c);
+  }
+  ASSERT_GE(made.size(), 3u) << "not even a file of 2 GB here";
+  for (const Case& c : made) {
+    std::string text;
+    int64_t writeTime = 0;
+    bool cut = !c.cut;
+    ASSERT_TRUE(ReadMovieText(Start() + c.folder + "\\movie.xml", text, writeTime, &cut));
+    EXPECT_EQ(cut, c.cut) << c.folder;
+    EXPECT_LE(text.size(), limit) << c.folder;
+  }
+  for (int workers : {1, 4}) {
+    input_.Workers = workers;
+    ASSERT_EQ(Convert().ErrorText, "");
+    ASSERT_EQ(run_.StatementList.size(), made.size());
+    for (size_t i = 0; i < made.size(); ++i) {
+      const MovieRow& row = run_.StatementList[i];
+      EXPECT_EQ(row.values[4], made[i].folder);
+      EXPECT_EQ(row.values[1], "Western");
+      EXPECT_EQ(row.values[2], "1965");
+    }
+  }
+  std::vector<std::string> cutLines;
+  for (const std::string& line : ProtocolLines())
+    if (line.rfind("\"Gro\xDF" "e XML\"", 0) == 0) cutLines.push_back(line);
+  std::vector<std::string> expected;
+  for (int run = 0; run < 2; ++run)
+    for (const Case& c : made)
+      if (c.cut)
+        expected.push_back("\"Gro\xDF" "e XML\", nur der Anfang gelesen:  " + Start() + c.folder +
+                           "\\movie.xml");
+  EXPECT_EQ(cutLines, expected);
+}

@@ -24,14 +24,18 @@ TEST_F(ConversionTest, ControlAndReservedCharactersInFolderNames) {
   for (const std::string& name : names)
     conv_test::WriteBytes(Movies(name) / "movie.xml",
                           conv_test::MovieXml("<genre>Drama</genre>", "8", "1999"));
-  const LoadResult result = Convert();
-  ASSERT_EQ(result.ErrorText, "");
+  for (bool utf8 : {false, true}) {
+    SCOPED_TRACE(utf8 ? "FolderAsUtf8 on" : "FolderAsUtf8 off");
+    input_.FolderAsUtf8 = utf8;
+    const LoadResult result = Convert();
+    ASSERT_EQ(result.ErrorText, "");
 
-  // DROP, BEGIN, CREATE, one INSERT per movie, COMMIT: a line break in a name must
-  // not add lines, or the loader's line numbers would point at the wrong statement.
-  const std::vector<std::string> lines = StatementLines();
-  ASSERT_EQ(lines.size(), names.size() + 4);
-  for (const std::string& line : lines) EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
+    // DROP, BEGIN, CREATE, one INSERT per movie, COMMIT: a line break in a name must
+    // not add lines, or the loader's line numbers would point at the wrong statement.
+    const std::vector<std::string> lines = StatementLines();
+    ASSERT_EQ(lines.size(), names.size() + 4);
+    for (const std::string& line : lines) EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
+  }
 
   std::vector<std::string> expected;
   for (const std::string& name : names) expected.push_back(Hex(name));

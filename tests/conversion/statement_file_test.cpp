@@ -115,8 +115,8 @@ TEST_F(StatementFileTest, FolderNamesAndTextsReachTheDatabaseWhole) {
                                (utf8 ? mueller : std::string("M\xFC" "ller")) + "','";
     EXPECT_EQ(lines[5].substr(0, prefix.size()), prefix);
     EXPECT_NE(lines[3].find(hashJ), std::string::npos);
-    EXPECT_NE(lines[3].find("'" + (utf8 ? cp::Cp1252ToUtf8(japan) : japan) + "'"),
-              std::string::npos);
+    // A name without a Windows-1252 form is UTF-8 already: never encoded twice.
+    EXPECT_NE(lines[3].find("'" + japan + "'"), std::string::npos);
     EXPECT_NE(lines[4].find("'''); DROP TABLE MovieData; --'"), std::string::npos);
     // The database: real names and texts, whatever the setting.
     EXPECT_EQ(Query("SELECT Genre, Year, Folder FROM MovieData ORDER BY rowid;"),
@@ -151,7 +151,7 @@ TEST_F(StatementFileTest, BadFilesYieldRowsOrNothingButNeverBreakTheLoad) {
             "C-nul|4142|1\n"  // control characters are dropped
             "D-invalid|C3BFC3BEC383|1\n"
             "E-unclosed|20|1\n"
-            "F-huge|426967|8000\n");
+            "F-huge|426967|1\n");  // read as its first 4 MiB: the year never closes
   for (const std::string& line : ProtocolLines())
     EXPECT_EQ(line.find("G-dangling"), std::string::npos) << line;
 }

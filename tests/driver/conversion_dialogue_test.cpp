@@ -155,6 +155,73 @@ TEST_F(DialogueTest, MissingTableShowsTheMessageAndDoesNothingElse) {
   EXPECT_TRUE(Protocol().empty());
 }
 
+// A Table that is no plain identifier, or a Zieldb holding a character 0, stops as a
+// missing one does: nothing converted, the value named.
+TEST_F(DialogueTest, RefusedTargetsStopLikeMissingOnes) {
+  struct Case {
+    std::string db, table;
+    std::string row3, row4, row9, reason;
+  } cases[] = {
+      {"kat.db", "X; COMMIT; DROP TABLE Y; BEGIN; SELECT 1", "Zieldb: kat.db im StartPfad",
+       "Table ung\xFCltig: X; COMMIT; DROP TABLE Y; BEGIN; SELECT 1",
+       "         g\xFCltig gesetzt sein! (Table: nur Buchstaben, Ziffern und _)",
+       "Table ung\xFCltig: X; COMMIT; DROP TABLE Y; BEGIN; SELECT 1"},
+      {"kat.db", "temp.M", "Zieldb: kat.db im StartPfad", "Table ung\xFCltig: temp.M",
+       "         g\xFCltig gesetzt sein! (Table: nur Buchstaben, Ziffern und _)",
+       "Table ung\xFCltig: temp.M"},
+      {"kat.db", "A\rB", "Zieldb: kat.db im StartPfad", "Table ung\xFCltig: A<13>B",
+       "         g\xFCltig gesetzt sein! (Table: nur Buchstaben, Ziffern und _)",
+       "Table ung\xFCltig: A<13>B"},
+      {std::string("kat\0.db", 7), "Filme", "Zieldb ung\xFCltig!", "Table in kat<0>.db:  Filme",
+       "                            gesetzt sein!", "Zieldb ung\xFCltig (Zeichen 0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    screen_test::ResetScreen();
+    Settings.Zieldb = c.db;
+    Settings.Table = c.table;
+    Settings.AutoStart = true;
+    Settings.Quelle = "M:\\Filme\\";
+    RunOutcome = {};
+    ConversionDialogue();
+    EXPECT_EQ(Row(3), c.row3);
+    EXPECT_EQ(Row(4).substr(0, c.row4.size()), c.row4);
+    EXPECT_EQ(Row(7), "                Zieldb und Table m\xFCssen in der INI");
+    EXPECT_EQ(Row(9), c.row9);
+    EXPECT_EQ(RunOutcome.stopReason, c.reason);
+    EXPECT_FALSE(dir.Has("DIR.$$$"));
+    EXPECT_FALSE(dir.Has("STMT.TXT"));
+    EXPECT_EQ(TableRows("Filme/kat.db"), -1);
+  }
+  EXPECT_TRUE(Protocol().empty());
+}
+
+// A settings file that gave no keys is named, with the reason, instead of the keys.
+TEST_F(DialogueTest, ASettingsFileWithoutKeysIsNamed) {
+  struct Case {
+    SettingsLoadResult load;
+    std::string row7, row9, reason;
+  } cases[] = {
+      {{.Unreadable = true, .NoSection = false, .Reason = "Is a directory"}, "                Die INI ist nicht lesbar:",
+       "   (Is a directory)", "INI nicht lesbar: M:\\vorla-sql.INI: Is a directory"},
+      {{.Unreadable = false, .NoSection = true, .Reason = ""}, "                Die INI hat keinen Abschnitt [Programm]:", "",
+       "INI ohne Abschnitt [Programm]: M:\\vorla-sql.INI"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    screen_test::ResetScreen();
+    Settings = SettingsRecord{};
+    RunOutcome = {};
+    ConversionDialogue(c.load);
+    EXPECT_EQ(Row(3), "Zieldb fehlt!");
+    EXPECT_EQ(Row(7), c.row7);
+    EXPECT_EQ(Row(8), "   M:\\vorla-sql.INI");
+    EXPECT_EQ(Row(9), c.row9);
+    EXPECT_EQ(RunOutcome.stopReason, c.reason);
+    EXPECT_FALSE(dir.Has("DIR.$$$"));
+  }
+}
+
 TEST_F(DialogueTest, LockedDatabaseReportsTheLineAndKeepsThePreviousTable) {
   Settings.AutoStart = true;
   Settings.Quelle = "M:\\Filme\\";
@@ -197,10 +264,21 @@ TEST_F(DialogueTest, AStatementFileThatCannotBeCreatedIsShownAndNothingIsLoaded)
   EXPECT_EQ(Row(16), "");
   EXPECT_EQ(TableRows("Filme/kat.db"), -1);
   EXPECT_TRUE(RunOutcome.lastConversionFailed);
+  // The protocol and the line for scripts name the file and the system's reason.
   const std::vector<std::string> log = Protocol();
-  ASSERT_GE(log.size(), 5u);
-  EXPECT_EQ(log[log.size() - 5], "3 Verzeichnisse");
-  EXPECT_EQ(log.back(), "");
+  ASSERT_GE(log.size(), 6u);
+  EXPECT_EQ(log[log.size() - 6], "3 Verzeichnisse");
+  EXPECT_EQ(log[log.size() - 2], "");
+  const std::string why = "Fehler beim Anlegen der SQL-Liste: M:\\STMT.TXT: ";
+  EXPECT_EQ(log.back().rfind(why, 0), 0u) << log.back();
+  EXPECT_GT(log.back().size(), why.size());
+  plat::mem::SetStandardOutputTerminal(false);
+  testing::internal::CaptureStdout();
+  ConversionDialogue();
+  const std::string line = testing::internal::GetCapturedStdout();
+  plat::mem::SetStandardOutputTerminal(true);
+  EXPECT_EQ(line.rfind("Vorla-SQL: M:\\Filme\\kat.db: ", 0), 0u) << line;
+  EXPECT_NE(line.find(" leere Dir: " + why), std::string::npos) << line;
 }
 
 TEST_F(DialogueTest, StarOpensTheChooserAndItsPickBecomesTheStartPath) {

@@ -74,6 +74,7 @@ wait_for "Datei: $(program_path "$RUN")\\Liste.txt"
 wait_for "Programm abgebrochen."
 terminal_restored || fail "terminal left in raw mode"
 chmod u+w "$RUN"
-[ "$(ls -A "$RUN" | sort | tr '\n' ' ')" = "Liste.txt vorla-sql " ] || [ "$(ls -A "$RUN")" = vorla-sql ] ||
-  fail "files were written: $(ls -A "$RUN")"
+# The one-copy lock file of the runs before stays where it is.
+files=$(ls -A "$RUN" | grep -vx '\.Ormakon\.lock' | sort | tr '\n' ' ')
+[ "$files" = "Liste.txt vorla-sql " ] || [ "$files" = "vorla-sql " ] || fail "files were written: $files"
 pass

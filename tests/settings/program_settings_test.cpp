@@ -104,6 +104,14 @@ TEST_F(LoadSettingsTest, EachKeyAcceptsWhatItShould) {
       {"Quelle", "\" D:\\Filme \" ; alt", [](auto& s) { EXPECT_EQ(s.Quelle, " D:\\Filme "); }},
       {"Zieldb", "D:\\Daten\\katalog.db", [](auto& s) { EXPECT_EQ(s.Zieldb, "katalog.db"); }},
       {"Zieldb", "Media.db", [](auto& s) { EXPECT_EQ(s.Zieldb, "Media.db"); }},
+      {"Zieldb", "../escape.db", [](auto& s) { EXPECT_EQ(s.Zieldb, "escape.db"); }},
+      {"Zieldb", "..\\..\\up.db", [](auto& s) { EXPECT_EQ(s.Zieldb, "up.db"); }},
+      {"Zieldb", "/tmp/x\\..<47>y.db", [](auto& s) { EXPECT_EQ(s.Zieldb, "y.db"); }},
+      {"Zieldb", "C:k.db", [](auto& s) { EXPECT_EQ(s.Zieldb, "k.db"); }},
+      {"Zieldb", "kat/", [](auto& s) { EXPECT_EQ(s.Zieldb, ""); }},
+      // A character 0 stays in the name for the dialogue to refuse it.
+      {"Zieldb", "k<256>.db", [](auto& s) { EXPECT_EQ(s.Zieldb, std::string("k\0.db", 5)); }},
+      {"Zieldb", std::string("k\0.db", 5), [](auto& s) { EXPECT_EQ(s.Zieldb, std::string("k\0.db", 5)); }},
       {"Table", "MovieData ; Kommentar", [](auto& s) { EXPECT_EQ(s.Table, "MovieData"); }},
       {"SQLFile", "x<46>sql", [](auto& s) { EXPECT_EQ(s.SQLFile, "x.sql"); }},
       {"Folder in UTF8 codieren", "true", [](auto& s) { EXPECT_TRUE(s.FolderAsUtf8); }},
@@ -171,4 +179,81 @@ TEST_F(LoadSettingsTest, AnUnreadableSettingsPathGivesTheDefaults) {
   EXPECT_NO_THROW(LoadSettings(dir.Path("s.INI")));
   ExpectDefaults(Settings);
   EXPECT_TRUE(std::filesystem::is_directory(dir.Host("s.INI")));
+}
+
+// A settings file the program cannot take is told apart from one that lacks keys.
+TEST_F(LoadSettingsTest, AFileWithoutKeysSaysWhy) {
+  const std::string utf16 = std::string("\xFF\xFE[\0P\0r\0o\0g\0r\0a\0m\0m\0]\0\r\0\n\0", 26);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool unreadable, noSection;
+  } cases[] = {
+      {"a good file", "[Programm]\r\nZieldb = k.db\r\n", false, false},
+      {"an empty file", "", false, true},
+      {"UTF-16", utf16, false, true},
+      {"another section", "[Program]\r\nZieldb = k.db\r\n", false, true},
+      {"UTF-8 with a mark", "\xEF\xBB\xBF[Programm]\r\nZieldb = k.db\r\n", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Put("s.INI", c.bytes);
+    const SettingsLoadResult r = LoadSettings(dir.Path("s.INI"));
+    EXPECT_EQ(r.Unreadable, c.unreadable);
+    EXPECT_EQ(r.NoSection, c.noSection);
+    EXPECT_EQ(r.Reason, "");
+  }
+  std::filesystem::remove(dir.Host("s.INI"));
+  std::filesystem::create_directory(dir.Host("s.INI"));
+  const SettingsLoadResult folder = LoadSettings(dir.Path("s.INI"));
+  EXPECT_TRUE(folder.Unreadable);
+  EXPECT_NE(folder.Reason, "");
+  // A missing file is made anew: nothing wrong with it.
+  EXPECT_TRUE(LoadSettings(dir.Path("neu.INI")).Ok());
+}
+
+// A file saved as UTF-8 by an editor, with or without a mark, reads as the user wrote
+// it; so does one UTF-8 line in a Windows-1252 file.
+TEST_F(LoadSettingsTest, Utf8FilesAndLinesReadAsWritten) {
+  const std::string lines =
+      "[Programm]\r\nProtokoll \xC3\xBC" "berschreiben = anh\xC3\xA4ngen\r\n"
+      "Quelle = \"C:\\home\\anna\\Filme\\M\xC3\xBCller\\\"\r\n"
+      "Table = Filme\xC3\x9C" "bersicht\r\nSQLFile = \xE6\x9D\xB1\xE4\xBA\xAC\r\n";
+  for (const std::string& mark : {std::string(), std::string("\xEF\xBB\xBF")}) {
+    SCOPED_TRACE(mark.empty() ? "without mark" : "with mark");
+    const SettingsRecord s = Load(mark + lines);
+    EXPECT_FALSE(s.OverwriteProtocol);
+    EXPECT_EQ(s.Quelle, "C:\\home\\anna\\Filme\\M\xFCller\\");
+    EXPECT_EQ(s.Table, "Filme\xDC" "bersicht");
+    EXPECT_EQ(s.SQLFile, "\xE6\x9D\xB1\xE4\xBA\xAC");  // no Windows-1252 form: its UTF-8 bytes
+  }
+  const SettingsRecord mixed =
+      Load("[Programm]\r\nEinf\xFCgeModi = \xFC" "berschreiben\r\nQuelle = D:\\M\xC3\xBCller\r\n");
+  EXPECT_FALSE(mixed.InsertMode);
+  EXPECT_EQ(mixed.Quelle, "D:\\M\xFCller");
+}
+
+TEST(TableName, OnlyAPlainIdentifierIsTaken) {
+  struct Case {
+    const char* name;
+    bool plain;
+  } cases[] = {
+      {"MovieData", true},
+      {"_x9", true},
+      {"Filme_\xC4lter", true},  // Windows-1252 letters
+      {"\x8Akoda", true},
+      {"", false},
+      {"9Filme", false},
+      {"temp.M", false},
+      {"X; COMMIT; DROP TABLE Y; BEGIN; SELECT 1", false},
+      {"Movie Data", false},
+      {"[x]", false},
+      {"\"x\"", false},
+      {"a-b", false},
+      {"a\xD7" "b", false},
+      {"a\xF7" "b", false},
+      {"x\x01", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsPlainTableName(c.name), c.plain) << c.name;
+  EXPECT_FALSE(IsPlainTableName(std::string("x\0y", 3)));
 }

@@ -304,3 +304,55 @@ TEST_F(SettingsFileTest, WriteSettingValueLeavesAReadOnlyFileAlone) {
   EXPECT_THROW(WriteSettingValue(dir.Path("ro\\s.INI"), "Programm", "Quelle", "neu"), IoError);
   EXPECT_FALSE(dir.Has("ro/s.INI"));
 }
+
+// The line the program rewrites keeps the file's encoding: UTF-8 in a file an editor
+// saved as UTF-8 (with or without a mark), Windows-1252 in the file the program made.
+TEST_F(SettingsFileTest, ARewrittenLineKeepsTheFilesEncoding) {
+  const std::string quelle = "C:\\home\\anna\\Filme\\M\xFCller\\";
+  const std::string head = "; Notizen f\xC3\xBCr mich\r\n[Programm]\r\n";
+  const std::string tail = "Protokoll \xC3\xBC" "berschreiben = anh\xC3\xA4ngen\r\n";
+  for (const std::string& mark : {std::string(), std::string("\xEF\xBB\xBF")}) {
+    SCOPED_TRACE(mark.empty() ? "without mark" : "with mark");
+    dir.Put("s.INI", mark + head + "Quelle = D:\\ ; alt\r\n" + tail);
+    WriteSettingValue(dir.Path("s.INI"), "Programm", "Quelle", QuoteValue(quelle));
+    EXPECT_EQ(dir.Get("s.INI"),
+              mark + head + "Quelle = \"C:\\home\\anna\\Filme\\M\xC3\xBCller\\\" ; alt\r\n" + tail);
+    EXPECT_EQ(ParseSettingValue(ReadAsProgramText(ReadString(dir.Path("s.INI"), "Programm", "Quelle", ""))),
+              quelle);
+  }
+  // Windows-1252 letters that spell UTF-8 come back as they were, in either file.
+  const std::string looksUtf8 = "C:\\\xC3\xBC\\";
+  for (const std::string& before : {std::string("[Programm]\r\nQuelle = x ; f\xFCr\r\n"),
+                                    std::string("[Programm]\r\nQuelle = M\xC3\xBCller\r\n")}) {
+    dir.Put("s.INI", before);
+    WriteSettingValue(dir.Path("s.INI"), "Programm", "Quelle", QuoteValue(looksUtf8));
+    Settings = SettingsRecord{};
+    LoadSettings(dir.Path("s.INI"));
+    EXPECT_EQ(Settings.Quelle, looksUtf8) << before;
+  }
+  // The first-start file stays Windows-1252, the new line too.
+  WriteSettingsFile(dir.Path("n.INI"));
+  const std::string made = dir.Get("n.INI");
+  WriteSettingValue(dir.Path("n.INI"), "Programm", "Quelle", QuoteValue(quelle));
+  std::string expected = made;
+  const std::string empty = "Quelle = \r\n";
+  expected.replace(expected.find(empty), empty.size(), "Quelle = \"" + quelle + "\"\r\n");
+  EXPECT_EQ(dir.Get("n.INI"), expected);
+}
+
+TEST(SettingsEncoding, Utf8IsToldFromWindows1252) {
+  struct Case {
+    std::string bytes;
+    bool utf8;
+  } cases[] = {
+      {"[Programm]\r\nQuelle = D:\\\r\n", false},  // ASCII: the program's own form
+      {"\xEF\xBB\xBF[Programm]\r\n", true},
+      {"Quelle = M\xC3\xBCller\r\n", true},
+      {"Quelle = M\xFCller\r\n", false},
+      {"; f\xFCr\r\nQuelle = M\xC3\xBCller\r\n", false},  // mixed: the file is Windows-1252
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsUtf8SettingsFile(c.bytes), c.utf8) << c.bytes;
+  EXPECT_EQ(ReadAsProgramText("M\xC3\xBCller"), "M\xFCller");
+  EXPECT_EQ(ReadAsProgramText("M\xFCller"), "M\xFCller");
+  EXPECT_EQ(ReadAsProgramText("\xE6\x9D\xB1 \xC3\xBC"), "\xE6\x9D\xB1 \xC3\xBC");
+}

@@ -234,3 +234,59 @@ test_information_files() {
   [ "$rows" = "f7ae5c8cd24f9310e3f0c63fb02eaa7d|Sci-Fi & Fantasy|2001|Müller/東京" ] || fail "rows: $rows"
   echo "PASS: a UTF-16 file with references converts, hashed by the folder's real name"
 }
+
+# Bad input on Windows: a Zieldb with folder parts lands in the start folder; a start
+# path whose parts share a name keeps each part's own; a huge information file is read
+# as its start; a settings file that is a folder, UTF-16 or UTF-8 with a mark; with
+# FolderAsUtf8 STMT.TXT holds the table's bytes for a name outside Windows-1252.
+test_bad_input() {
+  scenario bad_input
+  local xml='<movie><genres><genre>Drama</genre></genres><year>1953</year></movie>\r\n%100s\r\n'
+  mkdir -p "$S/Filme/東京物語" "$S/Filme/Film/film/Gross"
+  printf "$xml" "" >"$S/Filme/東京物語/movie.xml"
+  printf "$xml" "" >"$S/Filme/Film/film/Gross/movie.xml"
+  truncate -s 2G "$S/Filme/Film/film/Gross/movie.xml"
+  wine_run() {  # one run without a console; prints its exit code, its line in $S/out
+    local rc=0
+    (cd "$RUN" && timeout 120 wine vorla-sql.exe </dev/null >"$S/out" 2>/dev/null) || rc=$?
+    echo "$rc"
+  }
+  make_settings
+  set_key "Table " MovieData
+  set_key AutoStart TRUE
+  set_key Quelle "\"$(program_path "$S/Filme")\\\""
+  local db
+  for db in '..\..\up.db' '../escape.db'; do
+    set_key Zieldb "$db"
+    [ "$(wine_run)" = 0 ] || fail "Zieldb $db: $(cat "$S/out")"
+  done
+  [ -f "$S/Filme/up.db" ] && [ -f "$S/Filme/escape.db" ] || fail "databases not in the start folder"
+  [ -z "$(find "$S" "$T" -maxdepth 1 -name '*.db')" ] || fail "a database outside: $(find "$S" "$T" -maxdepth 1 -name '*.db')"
+
+  set_key Zieldb katalog.db
+  set_key Quelle "\"$(program_path "$S/Filme")\\Film\\film\""
+  [ "$(wine_run)" = 0 ] || fail "Film\\film: $(cat "$S/out")"
+  grep -aqF "\\Filme\\Film\\film\\katalog.db fehlerfrei erzeugt" "$RUN/Protokoll.TXT" ||
+    fail "start path: $(grep -a 'fehlerfrei' "$RUN/Protokoll.TXT")"
+  grep -aq 'nur der Anfang gelesen:  .*Gross.movie.xml' "$RUN/Protokoll.TXT" || fail "huge file not named"
+  [ "$(sqlite3 "$S/Filme/Film/film/katalog.db" 'SELECT Genre, Folder FROM MovieData;')" = "Drama|Gross" ] ||
+    fail "huge file's row"
+
+  set_key Quelle "\"$(program_path "$S/Filme")\\\""
+  set_key "Folder in UTF8 codieren" TRUE
+  [ "$(wine_run)" = 0 ] || fail "FolderAsUtf8: $(cat "$S/out")"
+  [ "$(sqlite3 "$S/Filme/katalog.db" "SELECT Folder FROM MovieData WHERE Folder LIKE '東%';")" = 東京物語 ] ||
+    fail "table folder"
+  grep -aqF "'東京物語'" "$RUN/STMT.TXT" || fail "STMT.TXT does not hold the table's bytes: $(grep -a 1953 "$RUN/STMT.TXT")"
+
+  cp "$INI" "$S/ini.cp1252"
+  { printf '\xEF\xBB\xBF'; iconv -f WINDOWS-1252 -t UTF-8 "$S/ini.cp1252"; } >"$INI"
+  [ "$(wine_run)" = 0 ] || fail "UTF-8 settings file with a mark: $(cat "$S/out")"
+  { printf '\xFF\xFE'; iconv -f WINDOWS-1252 -t UTF-16LE "$S/ini.cp1252"; } >"$INI"
+  [ "$(wine_run)" = 1 ] || fail "UTF-16 settings file: exit code"
+  grep -qF "INI ohne Abschnitt [Programm]: " "$S/out" || fail "UTF-16: $(cat "$S/out")"
+  rm "$INI" && mkdir "$INI"
+  [ "$(wine_run)" = 1 ] || fail "settings file as a folder: exit code"
+  grep -qF "INI nicht lesbar: " "$S/out" || fail "folder: $(cat "$S/out")"
+  echo "PASS: Zieldb, start path parts, a huge file, odd settings files and UTF-8 folder values as on Linux"
+}
