@@ -38,3 +38,6 @@ bool ModuleStartup();
 int StartupSequence();
 
 void ConversionDialogue();
+// The console kit's start values from the settings: the editor's mode and the capture's
+// number, which goes back into Settings and the settings file after each capture.
+void HandSettingsToConsole();

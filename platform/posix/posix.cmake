@@ -21,4 +21,4 @@ file(GLOB VORLA_MEMORY_CONSOLE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/me
 add_library(vorla_platform_memory STATIC ${VORLA_MEMORY_CONSOLE})
 target_include_directories(vorla_platform_memory PUBLIC ${CMAKE_SOURCE_DIR})
 
-target_link_libraries(vorla_core PUBLIC PkgConfig::SQLITE3)
+target_link_libraries(vorla_conversion PUBLIC PkgConfig::SQLITE3)

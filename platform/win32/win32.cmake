@@ -10,7 +10,7 @@ add_library(vorla_sqlite STATIC ${VORLA_SQLITE_DIR}/sqlite3.c)
 set_property(TARGET vorla_sqlite PROPERTY COMPILE_OPTIONS -w)
 target_compile_definitions(vorla_sqlite PRIVATE SQLITE_OMIT_LOAD_EXTENSION SQLITE_DQS=0)
 target_include_directories(vorla_sqlite SYSTEM PUBLIC ${VORLA_SQLITE_DIR})
-target_link_libraries(vorla_core PUBLIC vorla_sqlite)
+target_link_libraries(vorla_conversion PUBLIC vorla_sqlite)
 
 # Unicode Win32 API throughout; no min/max macros.
 set(VORLA_WIN32_DEFINES UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)

@@ -30,7 +30,7 @@ class Prompts : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetScreen();
-    Settings.InsertMode = true;
+    EditorMode.insert = true;
   }
   void TearDown() override { CaptureHook = nullptr; }
 
@@ -87,7 +87,7 @@ TEST_F(Prompts, KeyWaitsPresentFirst) {
 }
 
 TEST_F(Prompts, ReadKeyRedrawsTheIndicatorsOnRealKeyEvents) {
-  Settings.InsertMode = false;
+  EditorMode.insert = false;
   SetWindow(5, 3, 20, 10);
   GotoXY(3, 4);
   SetTextAttribute(0x1B);
@@ -114,7 +114,7 @@ TEST_F(Prompts, ReadKeyRedrawsTheIndicatorsOnRealKeyEvents) {
   EXPECT_EQ(ReadKey(), 'A');
   EXPECT_EQ(ScreenCharAt(69, 1), u' ');
 
-  Settings.InsertMode = true;
+  EditorMode.insert = true;
   mem::PushKey(plat::VkDown, 0, plat::NumLockOn | plat::EnhancedKey, 80);
   EXPECT_EQ(ReadKey(), 0);
   EXPECT_EQ(ReadKey(), 80);
