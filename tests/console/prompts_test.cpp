@@ -81,9 +81,14 @@ TEST_F(Prompts, EndOfInputEndsTheWait) {
 }
 
 TEST_F(Prompts, KeyWaitsPresentFirst) {
+  WriteAt("Bitte warten", 3, 7, ColorYellowOnBlue, 0);
   PushEnter();
   ReadKeyFrom(Keys({13}));
   EXPECT_GE(mem::ForcedPresents(), 1);
+  const std::string& calls = mem::CallOrder();
+  ASSERT_NE(calls.find('R'), std::string::npos);
+  EXPECT_EQ(calls.front(), 'P') << "the screen is shown before the first key is read: " << calls;
+  EXPECT_TRUE(SameCells(mem::LastForcedImage(), Screen())) << "it shows what was drawn";
 }
 
 TEST_F(Prompts, ReadKeyRedrawsTheIndicatorsOnRealKeyEvents) {
