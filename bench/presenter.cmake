@@ -1,6 +1,5 @@
 # The terminal presenter benchmark: counter updates with and without a pseudo-terminal.
 if(NOT WIN32)
   add_executable(vorla_bench_presenter ${CMAKE_CURRENT_SOURCE_DIR}/presenter_bench.cpp)
-  target_link_libraries(vorla_bench_presenter PRIVATE vorla_core vorla_platform_console
-                        vorla_platform_files)
+  vorla_link_program(vorla_bench_presenter vorla_platform_console)
 endif()

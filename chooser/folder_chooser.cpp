@@ -12,7 +12,6 @@
 #include "chooser/pick_list.h"
 #include "console/console.h"
 #include "platform/platform.h"
-#include "settings/settings.h"
 
 namespace {
 
@@ -303,7 +302,7 @@ std::string DriveSpaceText(int64_t totalBytes, int64_t freeBytes) {
   return GigabyteText(totalBytes) + " GB gesamt, " + GigabyteText(freeBytes) + " GB frei";
 }
 
-bool ChooseDirectory(std::string_view text) {
+bool ChooseDirectory(std::string_view text, const std::string& statePath) {
   ChooserRun state;
   std::string pattern(text);
   if (pattern.size() < 3 || pattern[2] != '\\') pattern.insert(std::min<size_t>(2, pattern.size()), 1, '\\');
@@ -313,7 +312,7 @@ bool ChooseDirectory(std::string_view text) {
   state.filePattern = parts.name + parts.extension;
   state.currentDrive = UpperLetter(pattern[0]);
 
-  if (!ReadChooserStates(ChooserStatePath, state.chosenList)) return false;
+  if (!ReadChooserStates(statePath, state.chosenList)) return false;
 
   const uint8_t savedNormal = NormalColor;
   const int boxes = OpenBoxCount();
@@ -340,6 +339,6 @@ bool ChooseDirectory(std::string_view text) {
     if (state.currentFolder.size() < 3 || state.currentFolder[2] != '\\')
       state.currentFolder.insert(std::min<size_t>(2, state.currentFolder.size()), 1, '\\');
   }
-  SaveChosenList(state, ChooserStatePath);
+  SaveChosenList(state, statePath);
   return true;
 }

@@ -1,7 +1,7 @@
 // folder_chooser.h - the full-screen folder browser behind "*" in the start-path
 // field, and the record file DIR.$$$ through which it hands its pick back.
 //
-// DIR.$$$ (ChooserStatePath) holds 266-byte records back to back: a length byte, up
+// DIR.$$$ holds 266-byte records back to back: a length byte, up
 // to 255 path bytes (Windows-1252, the rest 0) and 10 reserved zero bytes. Only whole
 // records are read; a shorter tail is ignored.
 #pragma once
@@ -15,9 +15,9 @@
 constexpr size_t ChooserStateSize = 266;
 
 // Lists the folder of text (a folder followed by a file-name pattern, "C:\FILME\*"):
-// Enter walks into the line under the cursor, F2 records it in DIR.$$$, Esc leaves
-// DIR.$$$ as it was. Does nothing and returns false when DIR.$$$ cannot be opened.
-bool ChooseDirectory(std::string_view text);
+// Enter walks into the line under the cursor, F2 records it in DIR.$$$ (statePath), Esc
+// leaves DIR.$$$ as it was. Does nothing and returns false when DIR.$$$ cannot be opened.
+bool ChooseDirectory(std::string_view text, const std::string& statePath);
 
 // text cut to width as "head...tail" (blanks at both ends dropped first).
 std::string ShortenText(std::string_view text, int width);

@@ -140,6 +140,13 @@ void CloseBoxesDownTo(int n);
 int OpenBoxCount();
 
 // ---- line editor
+// The editor's mode for the whole run: the program hands in its start values, Insert
+// toggles it, and the title bar's INS shows it.
+struct EditorModeRecord {
+  bool insert = true;
+  int normalCursorSize = 25;  // the cursor in insert mode, percent of the cell
+};
+extern EditorModeRecord EditorMode;
 struct EditOptions {
   int column = 1, row = 1;  // the field, in the current window
   uint8_t color = ColorWhiteOnBlack;
@@ -158,5 +165,9 @@ EditResult EditLineAt(std::string_view text, const EditOptions& options);
 // Module start (with the other text-interface start-up): makes CaptureScreen the hot
 // key's hook. A call, not a static initialiser: CaptureHook has dynamic initialisation.
 void InitScreenCapture();
+// The number the capture proposes, and where the number after a taken one goes (the
+// program keeps it for the next run; it may throw IoError, which the capture reports).
+// Without a keeper the numbers count on for this run only.
+void SetCaptureNumbering(uint16_t next, std::function<void(uint16_t next)> keep);
 void CaptureScreen();
 std::string ReadScreenLine(int firstColumn, int lastColumn, int row);

@@ -6,7 +6,8 @@
 
 #include "base/short_text.h"
 #include "console/console.h"
-#include "settings/settings.h"
+
+EditorModeRecord EditorMode;
 
 namespace {
 
@@ -29,10 +30,10 @@ struct Edit {
   bool overwrite = false;
 
   int Length() const { return static_cast<int>(text.size()); }
-  static bool UserWantsOverwrite() { return !Settings.InsertMode; }
+  static bool UserWantsOverwrite() { return !EditorMode.insert; }
 
   void SetCursor() const {
-    SetCursorSize(overwrite && width > 1 ? BigCursorSize : Settings.CursorNormalLines, true);
+    SetCursorSize(overwrite && width > 1 ? BigCursorSize : EditorMode.normalCursorSize, true);
   }
 
   // Only the field's own cells are ever written: a text longer than the field (after
@@ -119,7 +120,7 @@ struct Edit {
         }
         break;
       case ExtInsert:
-        Settings.InsertMode = !Settings.InsertMode;
+        EditorMode.insert = !EditorMode.insert;
         ShowKeyStates();
         if (Length() < width) overwrite = UserWantsOverwrite();
         SetCursor();

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "settings/settings.h"
 
 uint8_t CaptureHotKey = ExtShiftF10;
 std::function<void()> CaptureHook;
@@ -81,7 +80,7 @@ void ShowKeyStates() {
   GotoXY(69, 1);
   ClrEol();
   // WriteAt falls back to NormalColor; the gaps between the indicators keep TitleColor.
-  WriteIndicator("INS", 69, Settings.InsertMode);
+  WriteIndicator("INS", 69, EditorMode.insert);
   WriteIndicator("CAPS", 73, KeyStates.capsLock);
   WriteIndicator("NUM", 78, KeyStates.numLock);
   SetColorCode(TitleColor);

@@ -1,13 +1,14 @@
 // screen_capture.cpp - Shift+F10 at any key wait: the whole screen as a numbered text
-// file "M<number>.TXT" in the current folder, and the number counted on in the settings.
+// file "M<number>.TXT" in the current folder, and the number counted on for the next one.
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "base/path_helpers.h"
 #include "base/short_text.h"
 #include "base/text_file.h"
 #include "console/console.h"
-#include "settings/settings.h"
 
 namespace {
 
@@ -18,6 +19,9 @@ constexpr uint8_t kNumberColor = ColorYellowOnBlue;
 
 const char kPrompt[] =
     " Bildschirm in Datei \"M       .TXT\"                         <ESC> Abbruch";
+uint16_t gNextNumber = 1;
+std::function<void(uint16_t)> gKeepNextNumber;
+
 const char kOverwriteQuestion[] = "\xFC" "berschreiben";
 constexpr int kQuestionRight = 57;
 
@@ -39,7 +43,7 @@ char CaptureByte(char16_t ch) {
 bool AskCaptureNumber(std::string& number) {
   OpenBox(1, 25, 80, 25, "", "", AlertColor, false, false, 0);
   WriteAt(kPrompt, 1, 1, AlertColor, 0);
-  std::string text = IntToShort(Settings.PrintScreenNr);
+  std::string text = IntToShort(gNextNumber);
   EditOptions field{.column = kNumberColumn, .row = 1, .color = kNumberColor,
                     .width = kNumberWidth, .exitKeys = KeysOf({KeyEsc}),
                     .replaceOnFirstKey = true};
@@ -81,6 +85,11 @@ void ReportFailure(const IoError& e) {
 
 void InitScreenCapture() { CaptureHook = CaptureScreen; }
 
+void SetCaptureNumbering(uint16_t next, std::function<void(uint16_t)> keep) {
+  gNextNumber = next;
+  gKeepNextNumber = std::move(keep);
+}
+
 void CaptureScreen() {
   ScreenState state;
   SaveScreenState(state);
@@ -91,10 +100,9 @@ void CaptureScreen() {
 
   int32_t value = 0;
   if (ParseWholeNumber(number, value)) {
-    Settings.PrintScreenNr = static_cast<uint16_t>(static_cast<uint32_t>(value) + 1u);
+    gNextNumber = static_cast<uint16_t>(static_cast<uint32_t>(value) + 1u);
     try {
-      WriteSettingValue(SettingsPath, "Programm", "PrintScreenNr",
-                        IntToShort(Settings.PrintScreenNr));
+      if (gKeepNextNumber) gKeepNextNumber(gNextNumber);
     } catch (const IoError& e) {
       // A lost counter must not cost the capture itself.
       ReportFailure(e);

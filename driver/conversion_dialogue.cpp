@@ -201,7 +201,7 @@ void RunChooser(Dialogue& d, uint8_t& key) {
     const std::string folder = FolderPart(before);
     const std::string pattern = (folder.empty() ? d.chooserBaseFolder : folder) + "*";
     // From the first shown chooser on, the field's first key no longer replaces its text.
-    if (ChooseDirectory(pattern)) d.replaceOnFirstKey = false;
+    if (ChooseDirectory(pattern, ChooserStatePath)) d.replaceOnFirstKey = false;
     std::vector<std::string> picks;
     d.startPath = ReadChooserStates(ChooserStatePath, picks) && !picks.empty() ? picks.front() : pattern;
     d.startPath = NormalizeSearchPath(d.startPath);

@@ -41,3 +41,6 @@ int StartupSequence();
 // settingsLoad: how the settings file was read; a file that could not be taken is
 // named instead of its missing keys.
 void ConversionDialogue(const SettingsLoadResult& settingsLoad = {});
+// The console kit's start values from the settings: the editor's mode and the capture's
+// number, which goes back into Settings and the settings file after each capture.
+void HandSettingsToConsole();

@@ -42,6 +42,14 @@ void WriteListFile() {
 
 }  // namespace
 
+void HandSettingsToConsole() {
+  EditorMode = {Settings.InsertMode, Settings.CursorNormalLines};
+  SetCaptureNumbering(Settings.PrintScreenNr, [](uint16_t next) {
+    Settings.PrintScreenNr = next;
+    WriteSettingValue(SettingsPath, "Programm", "PrintScreenNr", IntToShort(next));
+  });
+}
+
 int RunExitCode() {
   if (RunOutcome.lastConversionFailed) return 1;
   if (RunOutcome.endedByEndOfInput && !RunOutcome.anyConversionSucceeded) return 1;
@@ -74,6 +82,7 @@ int StartupSequence() {
     ListFile.Open(ProgramFolder + "Liste.txt", TextFile::Mode::Create);
     DrawTitleBar(TitleBarText());
     const SettingsLoadResult settingsLoad = LoadSettings(SettingsPath);
+    HandSettingsToConsole();
     WriteListFile();
     OpenProtocol();
     ConversionDialogue(settingsLoad);

@@ -39,8 +39,8 @@ inline Field SetUp(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
   f.column = 1 + b % (81 - f.width);
   f.row = 2 + c % 24;
   f.color = static_cast<uint8_t>(d & 0x0F);
-  Settings = SettingsRecord{};
-  Settings.InsertMode = (d & 0x10) != 0;
+  EditorMode = EditorModeRecord{};
+  EditorMode.insert = (d & 0x10) != 0;
   f.replaceOnFirstKey = (d & 0x20) != 0;
   if (d & 0x40) f.exitKeys.set(KeyEsc);
   if (d & 0x80) f.exitKeys.set(ExtUp);

@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint8_t k : keys) QueueKey(k);
   bool ended = false;
   try {
-    ChooseDirectory(dir.program + "tree\\*");
+    ChooseDirectory(dir.program + "tree\\*", ChooserStatePath);
   } catch (const EndOfInput&) {
     ended = true;
   }

@@ -1,8 +1,9 @@
 // settings.h - the program's settings record, the settings file and its paths.
 //
-// Owns the global `Settings` (filled once by LoadSettings, then read directly; only
-// the line editor toggles InsertMode and the screen capture advances PrintScreenNr)
-// and the program paths derived at start from the running program file.
+// Owns the global `Settings` (filled once by LoadSettings, then read directly; the
+// driver hands the editor mode and the capture number to the console kit and writes
+// PrintScreenNr back after a capture) and the program paths derived at start from the
+// running program file.
 #pragma once
 
 #include <array>

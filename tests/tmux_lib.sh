@@ -46,6 +46,18 @@ poll() {
   done
 }
 
+# holds condition seconds: the condition stays true the whole time, checked every 50 ms
+# (for what must not happen yet, such as a key acted on too early); false at once when
+# it fails.
+holds() {
+  local cond=$1 checks=$(($2 * 20))
+  while [ "$checks" -gt 0 ]; do
+    eval "$cond" || return 1
+    sleep 0.05
+    checks=$((checks - 1))
+  done
+}
+
 wait_for() {  # text [window]: the text shows anywhere on the screen
   poll "screen '${2:-main}' | grep -qF -- $(printf '%q' "$1")" || fail "screen never showed: $1"
 }

@@ -6,6 +6,8 @@ namespace {
 std::deque<ScriptedEvent> gScript;
 bool gAhead = false;
 int gForced = 0;
+std::string gCalls;
+ScreenImage gForcedImage;
 std::string gTitle;
 bool gProcessed = true;
 bool gOutputTerminal = true;
@@ -63,6 +65,8 @@ void PushText(std::string_view text) {
 }
 
 int ForcedPresents() { return gForced; }
+const std::string& CallOrder() { return gCalls; }
+const ScreenImage& LastForcedImage() { return gForcedImage; }
 const std::string& LastTitle() { return gTitle; }
 bool ProcessedInput() { return gProcessed; }
 void SetStandardOutputTerminal(bool terminal) { gOutputTerminal = terminal; }
@@ -71,6 +75,8 @@ void Reset() {
   gScript.clear();
   gAhead = false;
   gForced = 0;
+  gCalls.clear();
+  gForcedImage = ScreenImage{};
   gTitle.clear();
   gProcessed = true;
   gOutputTerminal = true;
@@ -80,13 +86,17 @@ void Reset() {
 
 bool ConsoleStart() { return false; }
 bool StandardOutputIsTerminal() { return mem::gOutputTerminal; }
-void ConsolePresent(const ScreenImage&, bool force) {
-  if (force) ++mem::gForced;
+void ConsolePresent(const ScreenImage& image, bool force) {
+  if (!force) return;
+  ++mem::gForced;
+  mem::gCalls += 'P';
+  mem::gForcedImage = image;
 }
 void ConsoleSetTitle(std::string_view title) { mem::gTitle = title; }
 void ConsoleRestore() {}
 
 bool ReadInputEvent(InputEvent& ev) {
+  mem::gCalls += 'R';
   if (mem::gScript.empty()) return false;
   ev = mem::gScript.front().event;
   mem::gScript.pop_front();

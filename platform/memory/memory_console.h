@@ -30,6 +30,10 @@ void PushOther();
 void PushText(std::string_view text);
 // How often ConsolePresent ran with force, and the last title.
 int ForcedPresents();
+// The console calls in the order they came: 'P' a forced present, 'R' a read of an
+// input event; and the image the last forced present showed.
+const std::string& CallOrder();
+const ScreenImage& LastForcedImage();
 const std::string& LastTitle();
 bool ProcessedInput();
 // What StandardOutputIsTerminal answers; a terminal unless a test says otherwise.

@@ -64,7 +64,7 @@ TEST_F(ChooserTest, ListsParentSortedSubfoldersAndOtherDrives) {
     for (int row = 1; row <= 25; ++row) shown.push_back(Row(row));
   };
   Keys("{ShiftF10}{Esc}");
-  ChooseDirectory("m:\\Filme\\*");
+  ChooseDirectory("m:\\Filme\\*", ChooserStatePath);
   CaptureHook = nullptr;
   ASSERT_EQ(shown.size(), 25u);
   EXPECT_EQ(shown[1], "  m:\\Filme\\*");  // box column 2 is screen column 3
@@ -84,7 +84,7 @@ TEST_F(ChooserTest, ListsParentSortedSubfoldersAndOtherDrives) {
 
 TEST_F(ChooserTest, F2OnTheParentLineRecordsFolderDotDot) {
   F2();
-  ChooseDirectory("M:\\Filme\\*");
+  ChooseDirectory("M:\\Filme\\*", ChooserStatePath);
   EXPECT_EQ(Records(), std::vector<std::string>{"M:\\Filme\\.."});
 }
 
@@ -95,7 +95,7 @@ TEST_F(ChooserTest, EnterWalksIntoASubfolderAndBackToTheParent) {
   Down();
   Down();
   F2();  // Beta
-  ChooseDirectory("M:\\Filme\\*");
+  ChooseDirectory("M:\\Filme\\*", ChooserStatePath);
   EXPECT_EQ(Records(), std::vector<std::string>{"M:\\Filme\\Beta"});
 }
 
@@ -104,7 +104,7 @@ TEST_F(ChooserTest, DriveLinesMoveToTheRootAndTheOldDriveGetsItsLine) {
   Keys("{Enter}");  // N:\ has no parent line; its first line is Serien
   CtrlPgDn();       // now the last line is drive M
   F2();
-  ChooseDirectory("M:\\Filme\\*");
+  ChooseDirectory("M:\\Filme\\*", ChooserStatePath);
   EXPECT_EQ(Records(), std::vector<std::string>{"M"});
 }
 
@@ -113,7 +113,7 @@ TEST_F(ChooserTest, WholeRecordsOnlyAndEscKeepsThem) {
   bytes += std::string(100, '\x7F');  // a short tail is not a record
   dir.Put("DIR.$$$", bytes);
   Keys("{Esc}");
-  ChooseDirectory("M:\\Filme\\*");
+  ChooseDirectory("M:\\Filme\\*", ChooserStatePath);
   EXPECT_EQ(Records(), (std::vector<std::string>{"M:\\Filme\\alpha", "N:\\Serien"}));
   EXPECT_EQ(dir.Get("DIR.$$$").size(), 2 * ChooserStateSize);
 }
@@ -128,7 +128,7 @@ TEST_F(ChooserTest, GarbageRecordEndsAtItsFirstZeroByte) {
 
 TEST_F(ChooserTest, MissingStateFileMeansNothingIsShownOrWritten) {
   std::filesystem::remove(Host("DIR.$$$"));
-  ChooseDirectory("M:\\Filme\\*");  // reads no key: the script is empty
+  ChooseDirectory("M:\\Filme\\*", ChooserStatePath);  // reads no key: the script is empty
   EXPECT_EQ(Row(3), "");
   EXPECT_FALSE(dir.Has("DIR.$$$"));
 }

@@ -46,7 +46,10 @@ inline constexpr NamedKey kNamedKeys[] = {
 };
 
 // Default settings, as at program start.
-inline void ResetSettings() { Settings = SettingsRecord{}; }
+inline void ResetSettings() {
+  Settings = SettingsRecord{};
+  EditorMode = EditorModeRecord{};
+}
 
 inline void PushNamed(std::string_view name) {
   for (const NamedKey& k : kNamedKeys) {

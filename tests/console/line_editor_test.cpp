@@ -115,7 +115,7 @@ TEST_F(LineEditor, KeysChangeTextAndCursorAsTheirTableSays) {
   };
   for (const Case& c : cases) {
     SetUp();
-    Settings.InsertMode = c.insert;
+    EditorMode.insert = c.insert;
     replace_ = c.replace;
     const int column = c.width > 75 ? 1 : kColumn;
     key_script::Push(c.keys);
@@ -158,12 +158,12 @@ TEST_F(LineEditor, FullFieldSwitchesToOverwriteWithTheBigCursor) {
   SetUp();
   EditUntilInputEnds("", 5, "abcde{Back}");
   EXPECT_EQ(Screen().cursorSize, 25);
-  EXPECT_TRUE(Settings.InsertMode);
+  EXPECT_TRUE(EditorMode.insert);
 }
 
 TEST_F(LineEditor, OneCellFieldKeepsTheNormalCursorInOverwrite) {
-  Settings.InsertMode = false;
-  Settings.CursorNormalLines = 12;
+  EditorMode.insert = false;
+  EditorMode.normalCursorSize = 12;
   EditUntilInputEnds("", 1, "");
   EXPECT_EQ(Screen().cursorSize, 12);
 }
@@ -171,12 +171,12 @@ TEST_F(LineEditor, OneCellFieldKeepsTheNormalCursorInOverwrite) {
 TEST_F(LineEditor, InsertKeyTogglesTheModeForLaterEditsAndTheIndicator) {
   SetCursorShape(40, true);
   EXPECT_EQ(Edit("abc", 10, "{Ins}X{Enter}"), "Xbc");
-  EXPECT_FALSE(Settings.InsertMode);
+  EXPECT_FALSE(EditorMode.insert);
   EXPECT_EQ(ScreenAttrAt(69, 1), 0x48) << "INS in the inactive colour 26";
   EXPECT_EQ(Screen().cursorSize, 40) << "the cursor shape is put back";
   replace_ = false;
   EXPECT_EQ(Edit("abc", 10, "X{Ins}Y{Enter}"), "XYbc");
-  EXPECT_TRUE(Settings.InsertMode);
+  EXPECT_TRUE(EditorMode.insert);
   EXPECT_EQ(ScreenAttrAt(69, 1), 0x47) << "INS in AlertColor";
 }
 
@@ -212,7 +212,7 @@ TEST_F(LineEditor, RandomKeysKeepTheInvariants) {
     SetUp();
     screen_test::FillPattern();
     const bool insertAtStart = rng() % 2;
-    Settings.InsertMode = insertAtStart;
+    EditorMode.insert = insertAtStart;
     replace_ = rng() % 2;
     if (rng() % 4 == 0) exitKeys_.set(27);
     const int width = rng() % 2 ? widths[rng() % 6] : 1 + static_cast<int>(rng() % 80);
@@ -246,7 +246,7 @@ TEST_F(LineEditor, RandomKeysKeepTheInvariants) {
     EXPECT_LE(result.size(), 80u) << what;
     EXPECT_TRUE(result.empty() || result.back() != ' ') << what;
     EXPECT_TRUE(edit.key == 13 || (edit.key == 27 && exitKeys_[27])) << what;
-    EXPECT_EQ(Settings.InsertMode, insertAtStart != (toggles % 2 == 1)) << what;
+    EXPECT_EQ(EditorMode.insert, insertAtStart != (toggles % 2 == 1)) << what;
     EXPECT_EQ(Screen().cursorRow + 1, row) << what;
     EXPECT_GE(Screen().cursorColumn + 1, column) << what;
     EXPECT_LE(Screen().cursorColumn + 1, column + width - 1) << what;

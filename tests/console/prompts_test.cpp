@@ -30,7 +30,7 @@ class Prompts : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetScreen();
-    Settings.InsertMode = true;
+    EditorMode.insert = true;
   }
   void TearDown() override { CaptureHook = nullptr; }
 
@@ -81,13 +81,18 @@ TEST_F(Prompts, EndOfInputEndsTheWait) {
 }
 
 TEST_F(Prompts, KeyWaitsPresentFirst) {
+  WriteAt("Bitte warten", 3, 7, ColorYellowOnBlue, 0);
   PushEnter();
   ReadKeyFrom(Keys({13}));
   EXPECT_GE(mem::ForcedPresents(), 1);
+  const std::string& calls = mem::CallOrder();
+  ASSERT_NE(calls.find('R'), std::string::npos);
+  EXPECT_EQ(calls.front(), 'P') << "the screen is shown before the first key is read: " << calls;
+  EXPECT_TRUE(SameCells(mem::LastForcedImage(), Screen())) << "it shows what was drawn";
 }
 
 TEST_F(Prompts, ReadKeyRedrawsTheIndicatorsOnRealKeyEvents) {
-  Settings.InsertMode = false;
+  EditorMode.insert = false;
   SetWindow(5, 3, 20, 10);
   GotoXY(3, 4);
   SetTextAttribute(0x1B);
@@ -114,7 +119,7 @@ TEST_F(Prompts, ReadKeyRedrawsTheIndicatorsOnRealKeyEvents) {
   EXPECT_EQ(ReadKey(), 'A');
   EXPECT_EQ(ScreenCharAt(69, 1), u' ');
 
-  Settings.InsertMode = true;
+  EditorMode.insert = true;
   mem::PushKey(plat::VkDown, 0, plat::NumLockOn | plat::EnhancedKey, 80);
   EXPECT_EQ(ReadKey(), 0);
   EXPECT_EQ(ReadKey(), 80);

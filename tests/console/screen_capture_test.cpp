@@ -7,6 +7,7 @@
 #include "../settings/temp_folder.h"
 #include "base/text_file.h"
 #include "console/console.h"
+#include "driver/driver.h"
 #include "key_script.h"
 #include "screen_test_util.h"
 #include "settings/settings.h"
@@ -36,6 +37,7 @@ class ScreenCapture : public ::testing::Test {
     std::filesystem::current_path(folder_.Host(""));
     SettingsPath = folder_.Path("VORLA.INI");
     WriteSettingsFile(SettingsPath);
+    HandSettingsToConsole();
   }
   void TearDown() override {
     std::filesystem::current_path(savedFolder_);

@@ -43,8 +43,7 @@ start 80 24 "$keytest --log $work/keys.log"
 wait_for "$(notice 80×24)"
 screen | grep -q "Tastentest" && fail "screen drawn in a terminal one row short"
 key a
-sleep 1
-[ ! -s "$work/keys.log" ] || fail "key read while the notice showed: $(cat "$work/keys.log")"
+holds "[ ! -s '$work/keys.log' ]" 1 || fail "key read while the notice showed: $(cat "$work/keys.log")"
 size 80 25
 wait_for "Taste 1: 97"
 row 1 | grep -q '^ Vorla-SQL  Tastentest' || fail "title not in row 1 at 80x25"
@@ -63,8 +62,7 @@ key b
 wait_for "Taste 2: 98"
 
 size 1 1
-sleep 0.5
-[ "$(screen)" = "B" ] || fail "1x1 shows '$(screen)'"
+poll '[ "$(screen)" = "B" ]' 10 || fail "1x1 shows '$(screen)'"
 size 80 25
 wait_for "Taste 2: 98"
 key F12
@@ -81,8 +79,7 @@ wait_for "Weiter mit <Enter>"
 size 80 24
 wait_for "$(notice 80×24)"
 key Enter
-sleep 1
-[ ! -s "$work/exit" ] || fail "Enter acted on while the notice showed"
+holds "[ ! -s '$work/exit' ]" 1 || fail "Enter acted on while the notice showed"
 screen | grep -qF "$(notice 80×24)" || fail "notice gone before the terminal grew"
 size 80 25
 [ "$(exit_code)" = 0 ] || fail "first start ended with $(cat "$work/exit")"
@@ -127,7 +124,6 @@ start 80 25 "$run"
 storm_pid=$!
 poll "grep -aq 'fehlerfrei erzeugt' $work/run/Protokoll.TXT 2>/dev/null" 240 ||
   fail "conversion did not end during the resizes"
-sleep 0.5
 kill "$storm_pid"
 wait "$storm_pid" 2>/dev/null || true
 storm_pid=
