@@ -41,6 +41,8 @@ DirEntry EntryFrom(const WIN32_FIND_DATAW& data) {
   e.attributes = data.dwFileAttributes &
                  (AttrReadOnly | AttrHidden | AttrSystem | AttrDirectory | AttrArchive);
   e.lastWriteTime = FileTimeValue(data.ftLastWriteTime);
+  // The listing's own time, exact to its 100 ns: no further call per file.
+  if (e.lastWriteTime != 0) e.writeTimeNs = (e.lastWriteTime - 116444736000000000LL) * 100;
   e.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   return e;
 }

@@ -1,0 +1,261 @@
+// The kept file: written after a successful load, read back by the next run.
+//
+// Layout: a magic line, the binding (format, program version, start path and its
+// folder's identity, table, FolderAsUtf8), the time before which entries are trusted,
+// the entries in the scan's order, and the MD5 of everything before it. Numbers are
+// unsigned LEB128 (signed ones zigzag first); a path shares its first bytes with the
+// path before it, so a movie takes about sixty bytes.
+#include "conversion/kept_reads.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "base/text_file.h"
+#include "platform/platform.h"
+
+#ifndef VORLA_KEPT_VERSION
+#define VORLA_KEPT_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr std::string_view kMagic = "Vorla-SQL XMLSTAND\n";
+constexpr uint64_t kFormat = 1;
+// A file changed again within its time stamp's granule after it was read shows the
+// same stamp. Granules reach two seconds (FAT); entries last written less than this
+// before the run began are read again.
+constexpr int64_t kTrustMarginNs = 5'000'000'000;
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+void PutNumber(std::string& out, uint64_t v) {
+  while (v >= 0x80) {
+    out += static_cast<char>((v & 0x7F) | 0x80);
+    v >>= 7;
+  }
+  out += static_cast<char>(v);
+}
+void PutSigned(std::string& out, int64_t v) {
+  PutNumber(out, (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63));
+}
+void PutText(std::string& out, std::string_view text) {
+  PutNumber(out, text.size());
+  out += text;
+}
+
+// Reads what Put* wrote; any step past the end or out of bounds fails it for good.
+struct Reader {
+  std::string_view bytes;
+  size_t at = 0;
+  bool ok = true;
+
+  uint64_t Number() {
+    uint64_t v = 0;
+    for (int shift = 0; ok; shift += 7) {
+      if (at >= bytes.size() || shift > 63) {
+        ok = false;
+        break;
+      }
+      const auto b = static_cast<unsigned char>(bytes[at++]);
+      v |= static_cast<uint64_t>(b & 0x7F) << shift;
+      if ((b & 0x80) == 0) return v;
+    }
+    return 0;
+  }
+  int64_t Signed() {
+    const uint64_t z = Number();
+    return static_cast<int64_t>(z >> 1) ^ -static_cast<int64_t>(z & 1);
+  }
+  std::string_view Text() {
+    const uint64_t n = Number();
+    if (!ok || n > bytes.size() - at) {
+      ok = false;
+      return {};
+    }
+    std::string_view t = bytes.substr(at, n);
+    at += n;
+    return t;
+  }
+};
+
+void PutStamp(std::string& out, const FileStamp& s) {
+  PutNumber(out, s.Size);
+  PutSigned(out, s.WriteNs);
+  PutSigned(out, s.ChangeNs);
+  PutNumber(out, s.Volume);
+  PutNumber(out, s.Index);
+}
+FileStamp StampFrom(Reader& r) {
+  FileStamp s;
+  s.Size = r.Number();
+  s.WriteNs = r.Signed();
+  s.ChangeNs = r.Signed();
+  s.Volume = r.Number();
+  s.Index = r.Number();
+  return s;
+}
+
+// What the kept file must say of itself to belong to this run.
+std::string Binding(const ConversionInput& input) {
+  std::string out;
+  PutNumber(out, kFormat);
+  PutText(out, VORLA_KEPT_VERSION);
+  PutText(out, input.StartPath);
+  plat::FolderId id;
+  plat::GetFolderId(input.StartPath, id);
+  PutNumber(out, id.volume);
+  PutNumber(out, id.index);
+  PutText(out, input.Table);
+  out += input.FolderAsUtf8 ? '\1' : '\0';
+  return out;
+}
+
+std::string KeptPath(const ConversionInput& input) {
+  return input.StatementFolder + std::string(kKeptReadsName);
+}
+
+bool FullReadWanted() {
+  const std::string v = plat::EnvironmentValue("VORLASQL_FULL_READ");
+  return !v.empty() && v != "0";
+}
+
+std::string_view PathOf(const KeptReads& kept, const KeptReads::Old& e) {
+  return std::string_view(kept.paths).substr(e.pathAt, e.pathLength);
+}
+
+// The previous file's entries, or false (and nothing) when it is not this run's or not
+// whole.
+bool ParseKept(KeptReads& kept, const ConversionInput& input) {
+  std::string_view all = kept.file;
+  if (all.size() < kMagic.size() + 32 || all.substr(0, kMagic.size()) != kMagic) return false;
+  std::string_view body = all.substr(0, all.size() - 32);
+  if (Md5Hex(body) != all.substr(body.size())) return false;
+  const std::string binding = Binding(input);
+  body.remove_prefix(kMagic.size());
+  if (body.substr(0, binding.size()) != binding) return false;
+  Reader r{body, binding.size()};
+  kept.trustedBefore = r.Signed();
+  const uint64_t count = r.Number();
+  if (!r.ok || count > body.size()) return false;
+  kept.old.reserve(count);
+  std::string path;
+  for (uint64_t i = 0; i < count && r.ok; ++i) {
+    const uint64_t shared = r.Number();
+    const std::string_view rest = r.Text();
+    if (!r.ok || shared > path.size()) return false;
+    path.resize(shared);
+    path += rest;
+    KeptReads::Old e{};
+    e.pathAt = static_cast<uint32_t>(kept.paths.size());
+    e.pathLength = static_cast<uint32_t>(path.size());
+    kept.paths += path;
+    e.stamp = StampFrom(r);
+    e.empty = r.Number() != 0;
+    // kMagic's length: the reader counts from the body after it.
+    e.valuesAt = static_cast<uint32_t>(kMagic.size() + r.at);
+    for (int v = 0; v < 3; ++v) r.Text();
+    kept.old.push_back(e);
+  }
+  if (!r.ok || r.at != body.size()) return false;
+  std::sort(kept.old.begin(), kept.old.end(), [&](const KeptReads::Old& a, const KeptReads::Old& b) {
+    return PathOf(kept, a) < PathOf(kept, b);
+  });
+  return true;
+}
+
+}  // namespace
+
+FileStamp StampOf(const plat::DirEntry& e) {
+  return {e.size, e.writeTimeNs, e.changeTimeNs, e.fileId.volume, e.fileId.index};
+}
+
+KeptReads RecallReads(ConversionRun& run, const FolderScan& scan) {
+  const ConversionInput& input = run.Input;
+  run.Kept = KeptReadsDraft{};
+  run.Kept.StartedNs = NowNs();
+  KeptReads kept;
+  kept.noted.resize(scan.XmlFileList.size());
+  // A kept file that is missing, unreadable or not this run's means reading everything.
+  if (FullReadWanted() || !ReadWholeFile(KeptPath(input), kept.file) || !ParseKept(kept, input)) {
+    kept.old.clear();
+    kept.paths.clear();
+    kept.file.clear();
+  }
+  // The path index is built: an empty path text no longer needs its own block.
+  kept.paths.shrink_to_fit();
+  return kept;
+}
+
+std::optional<MovieEntry> RecallEntry(const KeptReads& kept, const ConversionInput& input,
+                                      const FolderScan& scan, size_t k) {
+  if (kept.old.empty() || k >= scan.XmlFileStamps.size()) return std::nullopt;
+  const std::string& path = scan.XmlFileList[k];
+  const FileStamp& stamp = scan.XmlFileStamps[k];
+  const int64_t writeTime = scan.XmlFileTimes[k];
+  if (stamp.WriteNs == 0 || writeTime == 0 || stamp.WriteNs >= kept.trustedBefore ||
+      path.compare(0, input.StartPath.size(), input.StartPath) != 0)
+    return std::nullopt;
+  const std::string_view relative = std::string_view(path).substr(input.StartPath.size());
+  auto it = std::lower_bound(kept.old.begin(), kept.old.end(), relative,
+                             [&](const KeptReads::Old& e, std::string_view p) {
+                               return PathOf(kept, e) < p;
+                             });
+  if (it == kept.old.end() || PathOf(kept, *it) != relative || !(it->stamp == stamp))
+    return std::nullopt;
+  Reader r{kept.file, it->valuesAt};
+  XmlValues values;
+  values.Genre = r.Text();
+  values.Year = r.Text();
+  values.Rating = r.Text();
+  return MakeMovieEntry(input, path, std::move(values), it->empty, writeTime);
+}
+
+void DraftKeptReads(ConversionRun& run, const FolderScan& scan, KeptReads&& kept) {
+  const std::string_view start = run.Input.StartPath;
+  std::string& out = run.Kept.Entries;
+  out.clear();
+  size_t count = 0;
+  for (const KeptReads::Noted& n : kept.noted) count += n.have ? 1 : 0;
+  PutNumber(out, count);
+  std::string_view previous;
+  for (size_t k = 0; k < kept.noted.size(); ++k) {
+    const KeptReads::Noted& n = kept.noted[k];
+    if (!n.have) continue;
+    if (n.recalled) ++run.Kept.Recalled;
+    const std::string_view relative = std::string_view(scan.XmlFileList[k]).substr(start.size());
+    size_t shared = 0;
+    while (shared < previous.size() && shared < relative.size() && previous[shared] == relative[shared])
+      ++shared;
+    PutNumber(out, shared);
+    PutText(out, relative.substr(shared));
+    previous = relative;
+    PutStamp(out, n.stamp);
+    PutNumber(out, n.empty ? 1 : 0);
+    PutText(out, n.values.Genre);
+    PutText(out, n.values.Year);
+    PutText(out, n.values.Rating);
+  }
+  kept = KeptReads{};
+}
+
+void KeepReads(const ConversionRun& run) {
+  const ConversionInput& input = run.Input;
+  if (run.Kept.Entries.empty()) return;
+  // The start on the clock of the folder's own file system, where it can be told from
+  // the database just written there: a share's clock may lag behind this machine's.
+  int64_t started = run.Kept.StartedNs;
+  plat::DirEntry db;
+  if (plat::FindEntry(input.StartPath + input.DatabaseName, db) && db.writeTimeNs != 0)
+    started = std::min(started, db.writeTimeNs - (NowNs() - run.Kept.StartedNs));
+  std::string content(kMagic);
+  content += Binding(input);
+  PutSigned(content, started - kTrustMarginNs);
+  content += run.Kept.Entries;
+  content += Md5Hex(content);
+  // Durable and whole, or the previous file stays; either is sound.
+  plat::RewriteFile(KeptPath(input), content);
+}
