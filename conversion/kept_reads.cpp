@@ -32,20 +32,33 @@ int64_t NowNs() {
       .count();
 }
 
-void PutNumber(std::string& out, uint64_t v) {
+template <class Out>
+void PutNumber(Out& out, uint64_t v) {
   while (v >= 0x80) {
     out += static_cast<char>((v & 0x7F) | 0x80);
     v >>= 7;
   }
   out += static_cast<char>(v);
 }
-void PutSigned(std::string& out, int64_t v) {
+template <class Out>
+void PutSigned(Out& out, int64_t v) {
   PutNumber(out, (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63));
 }
 void PutText(std::string& out, std::string_view text) {
   PutNumber(out, text.size());
   out += text;
 }
+
+// A few bytes on the stack, for a stamp compared with its written form.
+struct SmallBytes {
+  char bytes[64];
+  size_t size = 0;
+  SmallBytes& operator+=(char c) {
+    if (size < sizeof bytes) bytes[size++] = c;
+    return *this;
+  }
+  std::string_view View() const { return {bytes, size}; }
+};
 
 // Reads what Put* wrote; any step past the end or out of bounds fails it for good.
 struct Reader {
@@ -82,21 +95,16 @@ struct Reader {
   }
 };
 
-void PutStamp(std::string& out, const FileStamp& s) {
+template <class Out>
+void PutStamp(Out& out, const FileStamp& s) {
   PutNumber(out, s.Size);
   PutSigned(out, s.WriteNs);
   PutSigned(out, s.ChangeNs);
   PutNumber(out, s.Volume);
   PutNumber(out, s.Index);
 }
-FileStamp StampFrom(Reader& r) {
-  FileStamp s;
-  s.Size = r.Number();
-  s.WriteNs = r.Signed();
-  s.ChangeNs = r.Signed();
-  s.Volume = r.Number();
-  s.Index = r.Number();
-  return s;
+void SkipStamp(Reader& r) {
+  for (int i = 0; i < 5; ++i) r.Number();
 }
 
 // What the kept file must say of itself to belong to this run.
@@ -153,11 +161,12 @@ bool ParseKept(KeptReads& kept, const ConversionInput& input) {
     e.pathAt = static_cast<uint32_t>(kept.paths.size());
     e.pathLength = static_cast<uint32_t>(path.size());
     kept.paths += path;
-    e.stamp = StampFrom(r);
-    e.empty = r.Number() != 0;
     // kMagic's length: the reader counts from the body after it.
-    e.valuesAt = static_cast<uint32_t>(kMagic.size() + r.at);
+    e.recordAt = static_cast<uint32_t>(kMagic.size() + r.at);
+    SkipStamp(r);
+    r.Number();  // the empty flag
     for (int v = 0; v < 3; ++v) r.Text();
+    e.recordLength = static_cast<uint32_t>(kMagic.size() + r.at - e.recordAt);
     kept.old.push_back(e);
   }
   if (!r.ok || r.at != body.size()) return false;
@@ -190,9 +199,10 @@ KeptReads RecallReads(ConversionRun& run, const FolderScan& scan) {
   return kept;
 }
 
-std::optional<MovieEntry> RecallEntry(const KeptReads& kept, const ConversionInput& input,
+std::optional<MovieEntry> RecallEntry(KeptReads& kept, const ConversionInput& input,
                                       const FolderScan& scan, size_t k) {
-  if (kept.old.empty() || k >= scan.XmlFileStamps.size()) return std::nullopt;
+  if (kept.old.empty() || k >= scan.XmlFileStamps.size() || k >= kept.noted.size())
+    return std::nullopt;
   const std::string& path = scan.XmlFileList[k];
   const FileStamp& stamp = scan.XmlFileStamps[k];
   const int64_t writeTime = scan.XmlFileTimes[k];
@@ -204,28 +214,57 @@ std::optional<MovieEntry> RecallEntry(const KeptReads& kept, const ConversionInp
                              [&](const KeptReads::Old& e, std::string_view p) {
                                return PathOf(kept, e) < p;
                              });
-  if (it == kept.old.end() || PathOf(kept, *it) != relative || !(it->stamp == stamp))
-    return std::nullopt;
-  Reader r{kept.file, it->valuesAt};
+  if (it == kept.old.end() || PathOf(kept, *it) != relative) return std::nullopt;
+  // Numbers are written in one way only: the same bytes are the same stamp.
+  SmallBytes now;
+  PutStamp(now, stamp);
+  const std::string_view record = std::string_view(kept.file).substr(it->recordAt, it->recordLength);
+  if (record.substr(0, now.size) != now.View()) return std::nullopt;
+  Reader r{record, now.size};
+  const bool empty = r.Number() != 0;
   XmlValues values;
   values.Genre = r.Text();
   values.Year = r.Text();
   values.Rating = r.Text();
-  return MakeMovieEntry(input, path, std::move(values), it->empty, writeTime);
+  kept.noted[k].recalled = static_cast<uint32_t>(it - kept.old.begin());
+  return MakeMovieEntry(input, path, std::move(values), empty, writeTime);
+}
+
+void NoteRead(KeptReads& kept, const FolderScan& scan, size_t k, const MovieEntry& entry) {
+  if (k >= kept.noted.size() || k >= scan.XmlFileStamps.size()) return;
+  std::string& out = kept.noted[k].record;
+  PutStamp(out, scan.XmlFileStamps[k]);
+  PutNumber(out, entry.Empty ? 1 : 0);
+  PutText(out, entry.Values.Genre);
+  PutText(out, entry.Values.Year);
+  PutText(out, entry.Values.Rating);
 }
 
 void DraftKeptReads(ConversionRun& run, const FolderScan& scan, KeptReads&& kept) {
   const std::string_view start = run.Input.StartPath;
   std::string& out = run.Kept.Entries;
   out.clear();
+  // The lookup is done with: only the old records are still needed.
+  std::vector<uint32_t> recordAt(kept.old.size()), recordLength(kept.old.size());
+  for (size_t i = 0; i < kept.old.size(); ++i) {
+    recordAt[i] = kept.old[i].recordAt;
+    recordLength[i] = kept.old[i].recordLength;
+  }
+  std::vector<KeptReads::Old>().swap(kept.old);
+  std::string().swap(kept.paths);
   size_t count = 0;
-  for (const KeptReads::Noted& n : kept.noted) count += n.have ? 1 : 0;
+  for (const KeptReads::Noted& n : kept.noted)
+    count += n.recalled != KeptReads::kNotRecalled || !n.record.empty() ? 1 : 0;
   PutNumber(out, count);
   std::string_view previous;
   for (size_t k = 0; k < kept.noted.size(); ++k) {
     const KeptReads::Noted& n = kept.noted[k];
-    if (!n.have) continue;
-    if (n.recalled) ++run.Kept.Recalled;
+    std::string_view record = n.record;
+    if (n.recalled != KeptReads::kNotRecalled) {
+      ++run.Kept.Recalled;
+      record = std::string_view(kept.file).substr(recordAt[n.recalled], recordLength[n.recalled]);
+    }
+    if (record.empty()) continue;
     const std::string_view relative = std::string_view(scan.XmlFileList[k]).substr(start.size());
     size_t shared = 0;
     while (shared < previous.size() && shared < relative.size() && previous[shared] == relative[shared])
@@ -233,11 +272,7 @@ void DraftKeptReads(ConversionRun& run, const FolderScan& scan, KeptReads&& kept
     PutNumber(out, shared);
     PutText(out, relative.substr(shared));
     previous = relative;
-    PutStamp(out, n.stamp);
-    PutNumber(out, n.empty ? 1 : 0);
-    PutText(out, n.values.Genre);
-    PutText(out, n.values.Year);
-    PutText(out, n.values.Rating);
+    out += record;
   }
   kept = KeptReads{};
 }

@@ -25,23 +25,22 @@ FileStamp StampOf(const plat::DirEntry& entry);
 
 // The previous run's entries and what this run notes for the next one.
 struct KeptReads {
+  // An entry of the previous file: its path, and its record in file (the stamp, the
+  // empty flag and the values, as they are written).
   struct Old {
     uint32_t pathAt, pathLength;  // in paths
-    FileStamp stamp;
-    uint32_t valuesAt;            // in file: genre, year, rating
-    bool empty;
+    uint32_t recordAt, recordLength;
   };
   std::string file;   // the previous kept file
   std::string paths;  // its paths, written out
   std::vector<Old> old;  // sorted by path
   int64_t trustedBefore = 0;  // entries last written later are read again
-  // What file k of the scan gave this run; written by the one job that takes file k.
+  // What file k of the scan gave this run, written by the one job that takes file k:
+  // the index of the old entry it was taken from, or its record as read.
+  static constexpr uint32_t kNotRecalled = UINT32_MAX;
   struct Noted {
-    bool have = false;
-    bool recalled = false;  // taken from the previous file, not read
-    FileStamp stamp;
-    XmlValues values;
-    bool empty = false;
+    uint32_t recalled = kNotRecalled;
+    std::string record;  // empty: no row
   };
   std::vector<Noted> noted;
 };
@@ -64,22 +63,17 @@ void DraftKeptReads(ConversionRun& run, const FolderScan& scan, KeptReads&& kept
 void KeepReads(const ConversionRun& run);
 
 // ---- details
-std::optional<MovieEntry> RecallEntry(const KeptReads& kept, const ConversionInput& input,
+// The entry from the kept file when file k is as it was then (and noted so).
+std::optional<MovieEntry> RecallEntry(KeptReads& kept, const ConversionInput& input,
                                       const FolderScan& scan, size_t k);
+void NoteRead(KeptReads& kept, const FolderScan& scan, size_t k, const MovieEntry& entry);
 
 template <class Read>
 std::optional<MovieEntry> RecallOrRead(KeptReads& kept, const ConversionInput& input,
                                        const FolderScan& scan, size_t k, Read&& read) {
   std::optional<MovieEntry> entry = RecallEntry(kept, input, scan, k);
-  const bool recalled = entry.has_value();
-  if (!recalled) entry = read();
-  if (entry && k < kept.noted.size()) {
-    KeptReads::Noted& n = kept.noted[k];
-    n.have = true;
-    n.recalled = recalled;
-    n.stamp = scan.XmlFileStamps[k];
-    n.values = std::move(entry->Values);
-    n.empty = entry->Empty;
-  }
+  if (entry) return entry;
+  entry = read();
+  if (entry) NoteRead(kept, scan, k, *entry);
   return entry;
 }
