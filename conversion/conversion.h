@@ -92,7 +92,7 @@ const LoadResult& LoadDatabase(ConversionRun& run);
 struct FileStamp {
   uint64_t Size = 0;
   int64_t WriteNs = 0;   // last write, ns since 1970 UTC; 0: unknown
-  int64_t ChangeNs = 0;  // POSIX status change; 0 where the system has none
+  int64_t ChangeNs = 0;  // POSIX status change, Windows creation; 0 where unknown
   uint64_t Volume = 0, Index = 0;  // the file's identity; zeros where unknown
   friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };

@@ -1,10 +1,10 @@
 // The kept file: written after a successful load, read back by the next run.
 //
-// Layout: a magic line, the binding (format, program version, start path and its
-// folder's identity, table, FolderAsUtf8), the time before which entries are trusted,
-// the entries in the scan's order, and the MD5 of everything before it. Numbers are
+// Layout: a magic line, the binding (format, program version, start path, table,
+// FolderAsUtf8), the time before which entries are trusted, the entries in the scan's
+// order, and the MD5 of everything before it. Numbers are
 // unsigned LEB128 (signed ones zigzag first); a path shares its first bytes with the
-// path before it, so a movie takes about sixty bytes.
+// path before it, so a movie takes about seventy bytes.
 #include "conversion/kept_reads.h"
 
 #include <algorithm>
@@ -95,11 +95,13 @@ struct Reader {
   }
 };
 
+// The times and size first, the identity last: without it the stamp is a prefix.
 template <class Out>
-void PutStamp(Out& out, const FileStamp& s) {
+void PutStamp(Out& out, const FileStamp& s, bool withIdentity = true) {
   PutNumber(out, s.Size);
   PutSigned(out, s.WriteNs);
   PutSigned(out, s.ChangeNs);
+  if (!withIdentity) return;
   PutNumber(out, s.Volume);
   PutNumber(out, s.Index);
 }
@@ -113,10 +115,6 @@ std::string Binding(const ConversionInput& input) {
   PutNumber(out, kFormat);
   PutText(out, VORLA_KEPT_VERSION);
   PutText(out, input.StartPath);
-  plat::FolderId id;
-  plat::GetFolderId(input.StartPath, id);
-  PutNumber(out, id.volume);
-  PutNumber(out, id.index);
   PutText(out, input.Table);
   out += input.FolderAsUtf8 ? '\1' : '\0';
   return out;
@@ -176,6 +174,39 @@ bool ParseKept(KeptReads& kept, const ConversionInput& input) {
   return true;
 }
 
+// The previous file's entry of a path below the start folder; nullptr when none.
+const KeptReads::Old* FindOld(const KeptReads& kept, std::string_view relative) {
+  auto it = std::lower_bound(kept.old.begin(), kept.old.end(), relative,
+                             [&](const KeptReads::Old& e, std::string_view p) {
+                               return PathOf(kept, e) < p;
+                             });
+  return it == kept.old.end() || PathOf(kept, *it) != relative ? nullptr : &*it;
+}
+
+std::string_view RecordOf(const KeptReads& kept, const KeptReads::Old& e) {
+  return std::string_view(kept.file).substr(e.recordAt, e.recordLength);
+}
+
+// A share mounted anew numbers its files anew (sshfs, and the device of any mount).
+// When not one file that looks unchanged kept its identity, identities say nothing
+// this time; size and times still decide. One that did means they all must.
+bool IdentitiesHold(const KeptReads& kept, const ConversionInput& input, const FolderScan& scan) {
+  size_t alike = 0;
+  for (size_t k = 0; k < scan.XmlFileList.size() && k < scan.XmlFileStamps.size(); ++k) {
+    const std::string& path = scan.XmlFileList[k];
+    if (path.compare(0, input.StartPath.size(), input.StartPath) != 0) continue;
+    const KeptReads::Old* e = FindOld(kept, std::string_view(path).substr(input.StartPath.size()));
+    if (!e) continue;
+    SmallBytes times, whole;
+    PutStamp(times, scan.XmlFileStamps[k], false);
+    PutStamp(whole, scan.XmlFileStamps[k]);
+    const std::string_view record = RecordOf(kept, *e);
+    if (record.substr(0, whole.size) == whole.View()) return true;
+    if (record.substr(0, times.size) == times.View()) ++alike;
+  }
+  return alike == 0;
+}
+
 }  // namespace
 
 FileStamp StampOf(const plat::DirEntry& e) {
@@ -196,6 +227,7 @@ KeptReads RecallReads(ConversionRun& run, const FolderScan& scan) {
   }
   // The path index is built: an empty path text no longer needs its own block.
   kept.paths.shrink_to_fit();
+  if (!kept.old.empty()) kept.compareIdentity = IdentitiesHold(kept, input, scan);
   return kept;
 }
 
@@ -209,24 +241,21 @@ std::optional<MovieEntry> RecallEntry(KeptReads& kept, const ConversionInput& in
   if (stamp.WriteNs == 0 || writeTime == 0 || stamp.WriteNs >= kept.trustedBefore ||
       path.compare(0, input.StartPath.size(), input.StartPath) != 0)
     return std::nullopt;
-  const std::string_view relative = std::string_view(path).substr(input.StartPath.size());
-  auto it = std::lower_bound(kept.old.begin(), kept.old.end(), relative,
-                             [&](const KeptReads::Old& e, std::string_view p) {
-                               return PathOf(kept, e) < p;
-                             });
-  if (it == kept.old.end() || PathOf(kept, *it) != relative) return std::nullopt;
+  const KeptReads::Old* it = FindOld(kept, std::string_view(path).substr(input.StartPath.size()));
+  if (!it) return std::nullopt;
   // Numbers are written in one way only: the same bytes are the same stamp.
   SmallBytes now;
-  PutStamp(now, stamp);
-  const std::string_view record = std::string_view(kept.file).substr(it->recordAt, it->recordLength);
+  PutStamp(now, stamp, kept.compareIdentity);
+  const std::string_view record = RecordOf(kept, *it);
   if (record.substr(0, now.size) != now.View()) return std::nullopt;
   Reader r{record, now.size};
+  if (!kept.compareIdentity) r.Number(), r.Number();
   const bool empty = r.Number() != 0;
   XmlValues values;
   values.Genre = r.Text();
   values.Year = r.Text();
   values.Rating = r.Text();
-  kept.noted[k].recalled = static_cast<uint32_t>(it - kept.old.begin());
+  kept.noted[k].recalled = static_cast<uint32_t>(it - kept.old.data());
   return MakeMovieEntry(input, path, std::move(values), empty, writeTime);
 }
 

@@ -35,6 +35,7 @@ struct KeptReads {
   std::string paths;  // its paths, written out
   std::vector<Old> old;  // sorted by path
   int64_t trustedBefore = 0;  // entries last written later are read again
+  bool compareIdentity = true;  // false: the files were numbered anew since (a new mount)
   // What file k of the scan gave this run, written by the one job that takes file k:
   // the index of the old entry it was taken from, or its record as read.
   static constexpr uint32_t kNotRecalled = UINT32_MAX;

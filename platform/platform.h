@@ -46,7 +46,8 @@ struct DirEntry {
   // What tells a file's content apart from an earlier listing, as exact as the system
   // keeps it; 0 / zeros where it does not.
   int64_t writeTimeNs = 0;   // last write, ns since 1970-01-01 UTC
-  int64_t changeTimeNs = 0;  // POSIX: last status change, ns since 1970-01-01 UTC
+  // POSIX: last status change; Windows: creation, new for a file put in place anew
+  int64_t changeTimeNs = 0;  // ns since 1970-01-01 UTC
   FolderId fileId;           // a file's identity (device and inode)
 };
 
