@@ -275,14 +275,6 @@ class KeptReads : public ParallelConversion {
     RunWith(2);
     ASSERT_TRUE(fs::exists(KeptFile()));
     const ConversionInput saved = input_;
-    auto twin = [](const fs::path& folder) {
-      std::string name = folder.filename().string();
-      std::string upper = name;
-      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      if (upper == name)
-        for (char& c : upper) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      return folder.parent_path() / upper;
-    };
     struct Change {
       const char* what;
       std::function<void()> apply;
@@ -322,7 +314,12 @@ class KeptReads : public ParallelConversion {
 #ifndef _WIN32
         {"case twin added",
          [&] {
-           const fs::path copy = twin(f[8].parent_path()) / f[8].filename();
+           const fs::path folder = f[8].parent_path();
+           std::string twin = folder.filename().string(), name = twin;
+           for (char& c : twin) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+           if (twin == name)
+             for (char& c : twin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+           const fs::path copy = folder.parent_path() / twin / f[8].filename();
            WriteBytes(copy, SameSizeOther(ReadBytes(f[8])));
            fs::last_write_time(copy, fs::last_write_time(f[8]));
          },
