@@ -2,7 +2,8 @@
 //   vorla_bench_conversion convert <tree> <work folder>
 //     scan, STMT.TXT and the database load, as the dialogue runs them, with the start
 //     path given upper-cased; prints wall and processor seconds, peak memory in MB, the
-//     row count and the four counters.
+//     row count, the four counters, the files taken from the kept file (XMLSTAND.DAT in
+//     the work folder) and its size in bytes.
 //   vorla_bench_conversion floor <tree>
 //     a plain walk that reads every XML file once; prints wall and processor seconds,
 //     the file count and the bytes read.
@@ -114,9 +115,12 @@ int Convert(const fs::path& tree, const fs::path& work) {
     return 1;
   }
   const ScanCountersRecord& c = run.ScanCounters;
-  std::printf("%.3f %.3f %.1f %zu %d %d %d %d\n", seconds, cpu, PeakMegabytes(),
+  std::error_code ignored;
+  const auto keptBytes = fs::file_size(work / "XMLSTAND.DAT", ignored);
+  std::printf("%.3f %.3f %.1f %zu %d %d %d %d %zu %lld\n", seconds, cpu, PeakMegabytes(),
               run.StatementList.size(), c.FolderCount, c.XmlFileCount, c.EmptyXmlCount,
-              c.EmptyFolderCount);
+              c.EmptyFolderCount, run.Kept.Recalled,
+              ignored ? -1LL : static_cast<long long>(keptBytes));
   return 0;
 }
 

@@ -67,6 +67,7 @@ if [ ! -f "$tree.complete" ]; then
   mkdir -p "$work"
   bounded 600 "$build/bench/vorla_bench_tree" "$tree" "$movies"
   touch "$tree.complete"
+  sleep 6  # the kept file trusts no file written within seconds of the run that kept it
 fi
 tree=$(cd "$tree" && pwd)
 
@@ -217,8 +218,11 @@ parallel_floor() {
 }
 
 load_before=$(uptime)
-convert -u VORLASQL_THREADS; conv_default=$secs
-convert VORLASQL_THREADS=1; conv_one=$secs
+# Full reads first (each keeps what it read in XMLSTAND.DAT), then the unchanged rerun
+# that takes every file from there.
+convert -u VORLASQL_THREADS VORLASQL_FULL_READ=1; conv_default=$secs
+convert VORLASQL_THREADS=1 VORLASQL_FULL_READ=1; conv_one=$secs
+convert -u VORLASQL_THREADS -u VORLASQL_FULL_READ; conv_rerun=$secs
 cat_all; seq_cat=$secs
 parallel_floor; par_floor=$secs
 load_after=$(uptime)
@@ -229,8 +233,10 @@ printf 'share: %d movies (%d files) over sshfs, %d µs delay each way (%.1f ms r
   "$movies" "$files" "$delay_us" "$(awk -v d="$delay_us" 'BEGIN { print 2 * d / 1000 }')"
 printf '  conversion, VORLASQL_THREADS unset  %7.2f s  (%d rows)\n' "$conv_default" "$rows"
 printf '  conversion, VORLASQL_THREADS=1      %7.2f s\n' "$conv_one"
+printf '  unchanged rerun, THREADS unset      %7.2f s\n' "$conv_rerun"
 printf '  find | xargs cat, sequential        %7.2f s\n' "$seq_cat"
 printf '  parallel walk and read, %d threads  %7.2f s  (%d files)\n' "$floor_threads" "$par_floor" "$floor_files"
 printf '  find | xargs cat / conversion       %7.2f   (target >= 4)\n' "$(ratio "$seq_cat" "$conv_default")"
 printf '  conversion / parallel floor         %7.2f   (target <= 1.5)\n' "$(ratio "$conv_default" "$par_floor")"
+printf '  unchanged rerun / parallel floor    %7.2f   (target <= 0.5)\n' "$(ratio "$conv_rerun" "$par_floor")"
 printf '  load before: %s\n  load after:  %s\n' "${load_before#*load }" "${load_after#*load }"

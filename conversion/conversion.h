@@ -64,6 +64,14 @@ struct LoadResult {
   std::string CurrentStatement;
 };
 
+// This run's part of the kept file of what each information file gave
+// (conversion/kept_reads.h): made by BuildStatementList, written once the load succeeded.
+struct KeptReadsDraft {
+  std::string Entries;
+  int64_t StartedNs = 0;  // when the run began, ns since 1970 UTC
+  size_t Recalled = 0;    // files taken from the previous kept file, not read
+};
+
 struct ConversionRun {
   ConversionInput Input;
   ScanCountersRecord ScanCounters;
@@ -71,6 +79,7 @@ struct ConversionRun {
   std::string StatementFileReason;      // why STMT.TXT could not be made (the system's)
   std::vector<MovieRow> StatementList;  // one row per INSERT line of STMT.TXT, same order
   LoadResult Load;                      // set by LoadDatabase
+  KeptReadsDraft Kept;
 };
 
 // Scan, STMT.TXT and the rows. True only when STMT.TXT cannot be created (then there
@@ -81,11 +90,22 @@ bool BuildStatementList(ConversionRun& run);
 const LoadResult& LoadDatabase(ConversionRun& run);
 
 // ---- folder scan
+struct FileStamp {
+  uint64_t Size = 0;
+  int64_t WriteNs = 0;   // last write, ns since 1970 UTC; 0: unknown
+  int64_t ChangeNs = 0;  // POSIX status change, Windows creation; 0 where unknown
+  uint64_t Volume = 0, Index = 0;  // the file's identity; zeros where unknown
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 struct FolderScan {
   std::vector<std::string> FolderList;   // sorted
   std::vector<std::string> XmlFileList;  // sorted
   // Last-write times (FILETIME, 0 = unknown) of XmlFileList's files, same order.
   std::vector<int64_t> XmlFileTimes;
+  // What the listing told of each of them, same order: a file whose stamp is as at the
+  // last run need not be read again.
+  std::vector<FileStamp> XmlFileStamps;
 };
 // Counts into run.ScanCounters; reports through run.Input.
 FolderScan ScanFolderTree(ConversionRun& run);
@@ -120,6 +140,9 @@ struct MovieRecord {
 };
 MovieRecord ExtractMovieRecord(const ConversionInput& input, std::string_view xmlPath,
                                std::string_view xmlText, int64_t writeTime);
+// The same from the values a file's text gave.
+MovieRecord MovieRecordFrom(const ConversionInput& input, std::string_view xmlPath,
+                            XmlValues values, int64_t writeTime);
 std::string InsertLine(std::string_view table, const MovieRecord& record);
 MovieRow MakeMovieRow(MovieRecord record);
 
@@ -129,9 +152,13 @@ struct MovieEntry {
   MovieRow Row;
   bool Empty = false;  // too little in the file: counted and logged
   bool Cut = false;    // the file went on past what was read: logged
+  XmlValues Values;    // what the text gave, as extracted
 };
 MovieEntry MakeMovieEntry(const ConversionInput& input, std::string_view xmlPath,
                           std::string_view xmlText, int64_t writeTime);
+// The same from what the text gave.
+MovieEntry MakeMovieEntry(const ConversionInput& input, std::string_view xmlPath,
+                          XmlValues values, bool empty, int64_t writeTime);
 
 // Text helpers of the statement line.
 std::string EscapeSqlText(std::string_view text);

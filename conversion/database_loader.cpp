@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "conversion/conversion.h"
+#include "conversion/kept_reads.h"
 #include "conversion/run_report.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
@@ -170,6 +171,8 @@ const LoadResult& LoadDatabase(ConversionRun& run) {
   if (failed) {
     result.ErrorText = error.message;
     Protocol(run, "ZlNr=" + std::to_string(result.LineNumber) + " Fehler: " + result.ErrorText);
+  } else {
+    KeepReads(run);
   }
   return result;
 }

@@ -7,6 +7,7 @@
 
 #include "base/path_helpers.h"
 #include "conversion/conversion.h"
+#include "conversion/kept_reads.h"
 #include "conversion/run_report.h"
 #include "conversion/worker_pool.h"
 #include "platform/platform.h"
@@ -179,6 +180,7 @@ void CollectMatches(ConversionRun& run, FolderScan& scan, const std::string& bas
       Report(run, Progress::XmlFileFound);
       scan.XmlFileList.push_back(base + e.name);
       scan.XmlFileTimes.push_back(e.lastWriteTime);
+      scan.XmlFileStamps.push_back(StampOf(e));
     }
   }
   Report(run, Progress::FolderCollected);
@@ -239,5 +241,9 @@ FolderScan ScanFolderTree(ConversionRun& run) {
   times.reserve(order.size());
   for (size_t i : order) times.push_back(scan.XmlFileTimes[i]);
   scan.XmlFileTimes = std::move(times);
+  std::vector<FileStamp> stamps;
+  stamps.reserve(order.size());
+  for (size_t i : order) stamps.push_back(scan.XmlFileStamps[i]);
+  scan.XmlFileStamps = std::move(stamps);
   return scan;
 }

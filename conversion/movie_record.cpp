@@ -320,7 +320,11 @@ bool ReadMovieText(std::string_view xmlPath, std::string& text, int64_t& writeTi
 
 MovieRecord ExtractMovieRecord(const ConversionInput& input, std::string_view xmlPath,
                                std::string_view xmlText, int64_t writeTime) {
-  XmlValues v = ExtractXmlValues(xmlText);
+  return MovieRecordFrom(input, xmlPath, ExtractXmlValues(xmlText), writeTime);
+}
+
+MovieRecord MovieRecordFrom(const ConversionInput& input, std::string_view xmlPath,
+                            XmlValues v, int64_t writeTime) {
   MovieRecord r;
   r.Genre = std::move(v.Genre);
   r.Year = std::move(v.Year);
@@ -372,9 +376,16 @@ MovieRow MakeMovieRow(MovieRecord record) {
 
 MovieEntry MakeMovieEntry(const ConversionInput& input, std::string_view xmlPath,
                           std::string_view xmlText, int64_t writeTime) {
+  return MakeMovieEntry(input, xmlPath, ExtractXmlValues(xmlText), IsEmptyXml(xmlText),
+                        writeTime);
+}
+
+MovieEntry MakeMovieEntry(const ConversionInput& input, std::string_view xmlPath,
+                          XmlValues values, bool empty, int64_t writeTime) {
   MovieEntry entry;
-  entry.Empty = IsEmptyXml(xmlText);
-  MovieRecord record = ExtractMovieRecord(input, xmlPath, xmlText, writeTime);
+  entry.Empty = empty;
+  entry.Values = values;
+  MovieRecord record = MovieRecordFrom(input, xmlPath, std::move(values), writeTime);
   entry.Line = InsertLine(input.Table, record);
   entry.Row = MakeMovieRow(std::move(record));
   return entry;

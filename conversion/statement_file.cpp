@@ -3,6 +3,7 @@
 #include "conversion/conversion.h"
 #include <optional>
 
+#include "conversion/kept_reads.h"
 #include "conversion/run_report.h"
 #include "conversion/worker_pool.h"
 
@@ -35,13 +36,16 @@ std::optional<MovieEntry> ReadMovie(const ConversionInput& input, const std::str
 
 // Every movie file in the scan's order. Workers read ahead; the main thread takes each
 // result in turn, so a read error stops the run at the same file as without them.
-void CommitMovies(ConversionRun& run, TextFile& statementFile, const FolderScan& scan) {
+void CommitMovies(ConversionRun& run, TextFile& statementFile, const FolderScan& scan,
+                  KeptReads& kept) {
   const ConversionInput& input = run.Input;
   const std::vector<std::string>& files = scan.XmlFileList;
   int workers = RunWorkers(input);
   if (workers <= 1) {
     for (size_t i = 0; i < files.size(); ++i)
-      if (std::optional<MovieEntry> entry = ReadMovie(input, files[i], scan.XmlFileTimes[i]))
+      if (std::optional<MovieEntry> entry = RecallOrRead(kept, input, scan, i, [&] {
+            return ReadMovie(input, files[i], scan.XmlFileTimes[i]);
+          }))
         CommitMovie(run, statementFile, files[i], std::move(*entry));
     return;
   }
@@ -49,7 +53,10 @@ void CommitMovies(ConversionRun& run, TextFile& statementFile, const FolderScan&
   OrderedJobs<std::optional<MovieEntry>> jobs(pool, JobWindow(workers));
   for (size_t i = 0; i < files.size(); ++i) {
     jobs.Fill(files.size(), [&](size_t k) {
-      return [&input, &files, &scan, k] { return ReadMovie(input, files[k], scan.XmlFileTimes[k]); };
+      return [&input, &files, &scan, &kept, k] {
+        return RecallOrRead(kept, input, scan, k,
+                            [&] { return ReadMovie(input, files[k], scan.XmlFileTimes[k]); });
+      };
     });
     if (std::optional<MovieEntry> entry =
             jobs.Take(kWaitTick, [&] { Report(run, Progress::Waiting); }))
@@ -73,7 +80,9 @@ bool BuildStatementList(ConversionRun& run) {
   try {
     for (const ScriptStatement& s : ScriptHead(input.Table)) statementFile.WriteLine(s.FileText);
     run.StatementList.reserve(run.StatementList.size() + scan.XmlFileList.size());
-    CommitMovies(run, statementFile, scan);
+    KeptReads kept = RecallReads(run, scan);
+    CommitMovies(run, statementFile, scan, kept);
+    DraftKeptReads(run, scan, std::move(kept));
     statementFile.WriteLine(ScriptCommit(run.StatementList.size()).FileText);
     // A full disk must show up here, not as a cut-off file reported as written.
     statementFile.Flush();

@@ -30,6 +30,9 @@ std::string HelpText(const CommandLineFacts& facts) {
     t += "Laufwerke: C: ist das Wurzelverzeichnis /, weitere setzt die Umgebung:\n"
          "  VORLASQL_DRIVES=\"M=/mnt/filme;N=/media/nas\"\n\n";
   }
+  t += "Unge\xE4nderte XML-Dateien liest es nicht neu: was sie ergaben, steht seit dem\n"
+       "letzten gelungenen Lauf in XMLSTAND.DAT. Alle Dateien liest es mit\n"
+       "VORLASQL_FULL_READ=1 oder nach dem L\xF6schen von XMLSTAND.DAT.\n\n";
   t += facts.windows ? "Optionen:\n  /?, --help   diese Hilfe\n" : "Optionen:\n  -h, --help   diese Hilfe\n";
   t += facts.collationLibrary.empty() ? "  --version    Versionen von Vorla-SQL und SQLite\n\n"
                                       : "  --version    Versionen von Vorla-SQL, SQLite und ICU\n\n";

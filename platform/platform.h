@@ -43,6 +43,12 @@ struct DirEntry {
   int64_t lastWriteTime = 0; // FILETIME: 100 ns units since 1601-01-01 UTC; 0 = unknown
   uint64_t size = 0;
   FolderId folder;           // a folder's identity when the listing knows it; else zeros
+  // What tells a file's content apart from an earlier listing, as exact as the system
+  // keeps it; 0 / zeros where it does not.
+  int64_t writeTimeNs = 0;   // last write, ns since 1970-01-01 UTC
+  // POSIX: last status change; Windows: creation, new for a file put in place anew
+  int64_t changeTimeNs = 0;  // ns since 1970-01-01 UTC
+  FolderId fileId;           // a file's identity (device and inode)
 };
 
 // Entries matching "<folder>\<pattern>" (Windows wildcards * and ?, case-insensitive),

@@ -40,7 +40,7 @@ posix_fixtures+=':DatabaseLoader.StatementFailuresNameTheirLine:DatabaseLoader.A
 posix_fixtures+=':DatabaseLoader.RealMovieFiles:ConversionTest.ControlAndReservedCharactersInFolderNames'
 posix_fixtures+=':ConversionTest.HashCodeIsOfTheRealFolderName:MovieFileTextTest.*'
 posix_fixtures+=':FolderScan.ListsCountsAndLogsLikeTheTreeHasIt:FolderScan.OrderIgnoresCaseAndTheFileSystemOrder'
-posix_fixtures+=':FolderScan.LinksIntoTheTreeAreNotWalkedTwice:ParallelConversion.*'
+posix_fixtures+=':FolderScan.LinksIntoTheTreeAreNotWalkedTwice:ParallelConversion.*:KeptReads.*'
 posix_fixtures+=':FolderScan.CaseTwinsAreFoldersOfTheirOwn:FolderScan.AThousandSiblingsDifferingOnlyInCase'
 posix_fixtures+=':DatabaseLoader.ALineWithASecondStatementRunsNothing:DatabaseLoader.TheCommitWaitsForAReaderToFinish'
 

@@ -37,6 +37,10 @@ int64_t FileTimeOf(const struct timespec& t) {
   return kUnixEpochAsFileTime + static_cast<int64_t>(t.tv_sec) * 10000000 + t.tv_nsec / 100;
 }
 
+int64_t NsOf(const struct timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 bool IsGone(int err) { return err == ENOENT || err == ENOTDIR; }
 
 // Entry data of a name in an open folder; links are followed, a dangling one is a file.
@@ -58,6 +62,9 @@ bool DescribeEntry(int dirFd, const char* hostName, std::string programName, Dir
   out.folder = {};
   if (S_ISDIR(st.st_mode))
     out.folder = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  out.writeTimeNs = NsOf(st.st_mtim);
+  out.changeTimeNs = NsOf(st.st_ctim);
+  out.fileId = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   return true;
 }
 

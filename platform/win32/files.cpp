@@ -41,6 +41,10 @@ DirEntry EntryFrom(const WIN32_FIND_DATAW& data) {
   e.attributes = data.dwFileAttributes &
                  (AttrReadOnly | AttrHidden | AttrSystem | AttrDirectory | AttrArchive);
   e.lastWriteTime = FileTimeValue(data.ftLastWriteTime);
+  // The listing's own times, exact to their 100 ns: no further call per file.
+  auto ns = [](int64_t fileTime) { return fileTime == 0 ? 0 : (fileTime - 116444736000000000LL) * 100; };
+  e.writeTimeNs = ns(e.lastWriteTime);
+  e.changeTimeNs = ns(FileTimeValue(data.ftCreationTime));
   e.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   return e;
 }

@@ -1,8 +1,11 @@
 // Worker threads change nothing a run gives: the sequential run and the parallel one
 // produce the same STMT.TXT, rows, protocol, counters and database on trees of every
 // shape; and the walk survives odd trees and a tree changing under it.
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -209,6 +212,210 @@ TEST(OrderedJobs, ResultsInOrderAndAFailureAtItsTurn) {
   }
   ASSERT_EQ(taken.size(), failing);
   for (size_t i = 0; i < taken.size(); ++i) ASSERT_EQ(taken[i], static_cast<int>(i));
+}
+
+}  // namespace
+
+namespace {
+
+// A rebuild that takes unchanged files from the kept file gives exactly what a full read
+// gives, whatever changed between the runs; and it does take them.
+class KeptReads : public ParallelConversion {
+ protected:
+  fs::path KeptFile() const { return root_ / "prog" / "XMLSTAND.DAT"; }
+
+  // Every file last written long enough ago for the kept file to trust it; returns the
+  // movie.xml files outside hidden folders, one per folder, in path order.
+  std::vector<fs::path> AgeMovieFiles() {
+    std::vector<fs::path> files, movies;
+    auto options = fs::directory_options::skip_permission_denied;
+    for (const auto& e : fs::recursive_directory_iterator(Movies(), options))
+      if (!e.is_symlink() && e.is_regular_file()) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (size_t i = 0; i < files.size(); ++i) {
+      fs::last_write_time(files[i], hourAgo - std::chrono::seconds(i * 7));
+      if (files[i].filename() == "movie.xml" &&
+          files[i].string().find("/.") == std::string::npos)
+        movies.push_back(files[i]);
+    }
+    return movies;
+  }
+
+  Outcome FullRead() {
+    SetEnvironment("VORLASQL_FULL_READ", "1");
+    Outcome out = RunWith(1);
+    SetEnvironment("VORLASQL_FULL_READ", nullptr);
+    return out;
+  }
+
+  static void ExpectSame(const Outcome& rerun, const Outcome& full, const std::string& what) {
+    EXPECT_EQ(rerun.statementFile, full.statementFile) << what;
+    EXPECT_EQ(rerun.rows, full.rows) << what;
+    EXPECT_EQ(rerun.protocol, full.protocol) << what;
+    EXPECT_EQ(rerun.folders, full.folders) << what;
+    EXPECT_EQ(rerun.xmlFiles, full.xmlFiles) << what;
+    EXPECT_EQ(rerun.emptyXml, full.emptyXml) << what;
+    EXPECT_EQ(rerun.emptyFolders, full.emptyFolders) << what;
+    EXPECT_EQ(rerun.table, full.table) << what;
+  }
+
+  // New bytes of the same size with other values in them.
+  static std::string SameSizeOther(const std::string& old) {
+    std::string text = "<movie><genre>Western</genre><year>1961</year><rating>2</rating>";
+    text.resize(std::max(old.size(), size_t{100}), ' ');
+    return text;
+  }
+
+  // Every change of the table, one after the other on the same tree, each followed by a
+  // rerun and a full read; a change of what the kept file is bound to reads everything.
+  void ChangeAndCompare() {
+    std::vector<fs::path> f = AgeMovieFiles();
+    ASSERT_GE(f.size(), 12u);
+    RunWith(2);
+    ASSERT_TRUE(fs::exists(KeptFile()));
+    const ConversionInput saved = input_;
+    struct Change {
+      const char* what;
+      std::function<void()> apply;
+      bool recalls;  // false: the kept file no longer applies
+    } changes[] = {
+        {"file edited", [&] { WriteBytes(f[0], MovieXml("<genre>Krimi</genre>", "9", "2020")); }, true},
+        {"same size, older time",
+         [&] {
+           const auto time = fs::last_write_time(f[1]);
+           WriteBytes(f[1], SameSizeOther(ReadBytes(f[1])));
+           fs::last_write_time(f[1], time - std::chrono::hours(2));
+         },
+         true},
+        {"file emptied", [&] { WriteBytes(f[2], ""); }, true},
+        {"file grown", [&] { WriteBytes(f[3], "<year>1888</year>" + ReadBytes(f[3])); }, true},
+        {"replaced by a new file, same size and time",
+         [&] {
+           const auto time = fs::last_write_time(f[4]);
+           const fs::path fresh = root_ / "neu.xml";
+           WriteBytes(fresh, SameSizeOther(ReadBytes(f[4])));
+           fs::last_write_time(fresh, time);
+           fs::rename(fresh, f[4]);
+         },
+         true},
+        {"folder renamed",
+         [&] { fs::rename(f[5].parent_path(), f[5].parent_path().string() + " neu"); }, true},
+        {"folder moved",
+         [&] {
+           fs::create_directories(Movies("Verschoben"));
+           fs::rename(f[6].parent_path(), Movies("Verschoben") / f[6].parent_path().filename());
+         },
+         true},
+        {"folder deleted", [&] { fs::remove_all(f[7].parent_path()); }, true},
+        {"folder added",
+         [&] { WriteBytes(Movies("Neu/Film (2024)/movie.xml"), MovieXml("<genre>Drama</genre>", "8", "2024")); },
+         true},
+#ifndef _WIN32
+        {"case twin added",
+         [&] {
+           const fs::path folder = f[8].parent_path();
+           std::string twin = folder.filename().string(), name = twin;
+           for (char& c : twin) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+           if (twin == name)
+             for (char& c : twin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+           const fs::path copy = folder.parent_path() / twin / f[8].filename();
+           WriteBytes(copy, SameSizeOther(ReadBytes(f[8])));
+           fs::last_write_time(copy, fs::last_write_time(f[8]));
+         },
+         true},
+#endif
+        {"edited within the same second as the kept file's writing",
+         [&] {
+           // Written just before the last full read: that read kept it, but may not trust it.
+           WriteBytes(f[9], MovieXml("<genre>Horror</genre>", "4", "1977"));
+           FullRead();
+           const auto time = fs::last_write_time(f[9]);
+           WriteBytes(f[9], MovieXml("<genre>Heimat</genre>", "4", "1977"));
+           fs::last_write_time(f[9], time);
+         },
+         true},
+        {"FolderAsUtf8 changed", [&] { input_.FolderAsUtf8 = !input_.FolderAsUtf8; }, false},
+        {"start folder changed",
+         [&] {
+           fs::create_directory_symlink(Movies(), root_ / "andere");
+           input_.StartPath = plat::ProgramPathFromHost((root_ / "andere").string()) + "\\";
+         },
+         false},
+        {"kept file truncated",
+         [&] { fs::resize_file(KeptFile(), fs::file_size(KeptFile()) / 2); }, false},
+        {"kept file corrupted",
+         [&] {
+           std::string bytes = ReadBytes(KeptFile());
+           bytes[bytes.size() / 2] ^= 0x20;
+           WriteBytes(KeptFile(), bytes);
+         },
+         false},
+    };
+    for (const Change& c : changes) {
+      c.apply();
+      Outcome rerun = RunWith(2);
+      const size_t recalled = run_.Kept.Recalled;
+      ExpectSame(rerun, FullRead(), c.what);
+      if (c.recalls)
+        EXPECT_GT(recalled, 0u) << c.what;
+      else
+        EXPECT_EQ(recalled, 0u) << c.what;
+      if (input_.StartPath != saved.StartPath || input_.FolderAsUtf8 != saved.FolderAsUtf8) {
+        input_ = saved;
+        RunWith(2);  // the kept file of the usual start folder again
+      }
+    }
+  }
+};
+
+TEST_F(KeptReads, SampleTreeAfterEachChange) {
+  fs::copy(VORLA_SOURCE_DIR "/sample", Movies(), fs::copy_options::recursive);
+  ChangeAndCompare();
+}
+
+TEST_F(KeptReads, MixedTreeAfterEachChange) {
+  MakeMixedTree();
+  ChangeAndCompare();
+}
+
+// Unchanged files are taken from the kept file, but not one last written shortly before
+// the run that kept it: another change within the same second would not show.
+TEST_F(KeptReads, RecentFilesAreReadAgain) {
+  for (int i = 0; i < 5; ++i)
+    WriteBytes(Movies("Film " + std::to_string(i) + "/movie.xml"),
+               MovieXml("<genre>Drama</genre>", "5", "2001"));
+  AgeMovieFiles();
+  fs::last_write_time(Movies("Film 3/movie.xml"), fs::file_time_type::clock::now());
+  RunWith(1);
+  EXPECT_EQ(run_.Kept.Recalled, 0u);
+  RunWith(2);
+  EXPECT_EQ(run_.Kept.Recalled, 4u);
+}
+
+// A run that fails or is ended leaves the kept file of the last good run.
+TEST_F(KeptReads, FailedOrEndedRunKeepsThePreviousFile) {
+  for (int i = 0; i < 5; ++i)
+    WriteBytes(Movies("Film " + std::to_string(i) + "/movie.xml"),
+               MovieXml("<genre>Drama</genre>", "5", "2001"));
+  AgeMovieFiles();
+  RunWith(1);
+  const std::string before = ReadBytes(KeptFile());
+  WriteBytes(Movies("Film 9/movie.xml"), MovieXml("<genre>Krimi</genre>", "6", "2002"));
+  input_.Protocol = nullptr;
+
+  fs::create_directory(Movies("kaputt.db"));  // a folder: the database cannot be opened
+  input_.DatabaseName = "kaputt.db";
+  EXPECT_FALSE(BuildStatementList(NewRun()));
+  EXPECT_FALSE(LoadDatabase(run_).ErrorText.empty());
+  EXPECT_EQ(ReadBytes(KeptFile()), before);
+
+  input_.DatabaseName = "movies.db";
+  input_.Observer = [](Progress step, const ScanCountersRecord&) {
+    if (step == Progress::FolderFound) throw std::runtime_error("ended");
+  };
+  EXPECT_THROW(BuildStatementList(NewRun()), std::runtime_error);
+  EXPECT_EQ(ReadBytes(KeptFile()), before);
 }
 
 }  // namespace

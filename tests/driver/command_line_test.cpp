@@ -24,6 +24,7 @@ TEST(CommandLine, ArgumentsDecideWhatHappens) {
       {{"--help"}, &kLinux, 0, "vorla-sql.INI", ""},
       {{"-h"}, &kLinux, 0, "VORLASQL_DRIVES", ""},
       {{"/?"}, &kWindows, 0, "Aufruf: vorla-sql.exe", ""},
+      {{"--help"}, &kWindows, 0, "VORLASQL_FULL_READ=1", ""},
       {{"/?"}, &kLinux, 64, "", "unbekanntes Argument \"/?\""},
       {{"--version"}, &kLinux, 0, "Vorla-SQL 1.06\nSQLite 3.40.1\nICU 72.1\n", ""},
       {{"--version"}, &kWindows, 0, "Vorla-SQL 1.06\nSQLite 3.40.1\n", ""},

@@ -1,0 +1,325 @@
+// The kept file: written after a successful load, read back by the next run.
+//
+// Layout: a magic line, the binding (format, program version, start path, table,
+// FolderAsUtf8), the time before which entries are trusted, the entries in the scan's
+// order, and the MD5 of everything before it. Numbers are
+// unsigned LEB128 (signed ones zigzag first); a path shares its first bytes with the
+// path before it, so a movie takes about seventy bytes.
+#include "conversion/kept_reads.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "base/text_file.h"
+#include "platform/platform.h"
+
+#ifndef VORLA_KEPT_VERSION
+#define VORLA_KEPT_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr std::string_view kMagic = "Vorla-SQL XMLSTAND\n";
+constexpr uint64_t kFormat = 1;
+// A file changed again within its time stamp's granule after it was read shows the
+// same stamp. Granules reach two seconds (FAT); entries last written less than this
+// before the run began are read again.
+constexpr int64_t kTrustMarginNs = 5'000'000'000;
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+template <class Out>
+void PutNumber(Out& out, uint64_t v) {
+  while (v >= 0x80) {
+    out += static_cast<char>((v & 0x7F) | 0x80);
+    v >>= 7;
+  }
+  out += static_cast<char>(v);
+}
+template <class Out>
+void PutSigned(Out& out, int64_t v) {
+  PutNumber(out, (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63));
+}
+void PutText(std::string& out, std::string_view text) {
+  PutNumber(out, text.size());
+  out += text;
+}
+
+// A few bytes on the stack, for a stamp compared with its written form.
+struct SmallBytes {
+  char bytes[64];
+  size_t size = 0;
+  SmallBytes& operator+=(char c) {
+    if (size < sizeof bytes) bytes[size++] = c;
+    return *this;
+  }
+  std::string_view View() const { return {bytes, size}; }
+};
+
+// Reads what Put* wrote; any step past the end or out of bounds fails it for good.
+struct Reader {
+  std::string_view bytes;
+  size_t at = 0;
+  bool ok = true;
+
+  uint64_t Number() {
+    uint64_t v = 0;
+    for (int shift = 0; ok; shift += 7) {
+      if (at >= bytes.size() || shift > 63) {
+        ok = false;
+        break;
+      }
+      const auto b = static_cast<unsigned char>(bytes[at++]);
+      v |= static_cast<uint64_t>(b & 0x7F) << shift;
+      if ((b & 0x80) == 0) return v;
+    }
+    return 0;
+  }
+  int64_t Signed() {
+    const uint64_t z = Number();
+    return static_cast<int64_t>(z >> 1) ^ -static_cast<int64_t>(z & 1);
+  }
+  std::string_view Text() {
+    const uint64_t n = Number();
+    if (!ok || n > bytes.size() - at) {
+      ok = false;
+      return {};
+    }
+    std::string_view t = bytes.substr(at, n);
+    at += n;
+    return t;
+  }
+};
+
+// The times and size first, the identity last: without it the stamp is a prefix.
+template <class Out>
+void PutStamp(Out& out, const FileStamp& s, bool withIdentity = true) {
+  PutNumber(out, s.Size);
+  PutSigned(out, s.WriteNs);
+  PutSigned(out, s.ChangeNs);
+  if (!withIdentity) return;
+  PutNumber(out, s.Volume);
+  PutNumber(out, s.Index);
+}
+void SkipStamp(Reader& r) {
+  for (int i = 0; i < 5; ++i) r.Number();
+}
+
+// What the kept file must say of itself to belong to this run.
+std::string Binding(const ConversionInput& input) {
+  std::string out;
+  PutNumber(out, kFormat);
+  PutText(out, VORLA_KEPT_VERSION);
+  PutText(out, input.StartPath);
+  PutText(out, input.Table);
+  out += input.FolderAsUtf8 ? '\1' : '\0';
+  return out;
+}
+
+std::string KeptPath(const ConversionInput& input) {
+  return input.StatementFolder + std::string(kKeptReadsName);
+}
+
+bool FullReadWanted() {
+  const std::string v = plat::EnvironmentValue("VORLASQL_FULL_READ");
+  return !v.empty() && v != "0";
+}
+
+std::string_view PathOf(const KeptReads& kept, const KeptReads::Old& e) {
+  return std::string_view(kept.paths).substr(e.pathAt, e.pathLength);
+}
+
+// The previous file's entries, or false (and nothing) when it is not this run's or not
+// whole.
+bool ParseKept(KeptReads& kept, const ConversionInput& input) {
+  std::string_view all = kept.file;
+  if (all.size() < kMagic.size() + 32 || all.substr(0, kMagic.size()) != kMagic) return false;
+  std::string_view body = all.substr(0, all.size() - 32);
+  if (Md5Hex(body) != all.substr(body.size())) return false;
+  const std::string binding = Binding(input);
+  body.remove_prefix(kMagic.size());
+  if (body.substr(0, binding.size()) != binding) return false;
+  Reader r{body, binding.size()};
+  kept.trustedBefore = r.Signed();
+  const uint64_t count = r.Number();
+  if (!r.ok || count > body.size()) return false;
+  kept.old.reserve(count);
+  std::string path;
+  for (uint64_t i = 0; i < count && r.ok; ++i) {
+    const uint64_t shared = r.Number();
+    const std::string_view rest = r.Text();
+    if (!r.ok || shared > path.size()) return false;
+    path.resize(shared);
+    path += rest;
+    KeptReads::Old e{};
+    e.pathAt = static_cast<uint32_t>(kept.paths.size());
+    e.pathLength = static_cast<uint32_t>(path.size());
+    kept.paths += path;
+    // kMagic's length: the reader counts from the body after it.
+    e.recordAt = static_cast<uint32_t>(kMagic.size() + r.at);
+    SkipStamp(r);
+    r.Number();  // the empty flag
+    for (int v = 0; v < 3; ++v) r.Text();
+    e.recordLength = static_cast<uint32_t>(kMagic.size() + r.at - e.recordAt);
+    kept.old.push_back(e);
+  }
+  if (!r.ok || r.at != body.size()) return false;
+  std::sort(kept.old.begin(), kept.old.end(), [&](const KeptReads::Old& a, const KeptReads::Old& b) {
+    return PathOf(kept, a) < PathOf(kept, b);
+  });
+  return true;
+}
+
+// The previous file's entry of a path below the start folder; nullptr when none.
+const KeptReads::Old* FindOld(const KeptReads& kept, std::string_view relative) {
+  auto it = std::lower_bound(kept.old.begin(), kept.old.end(), relative,
+                             [&](const KeptReads::Old& e, std::string_view p) {
+                               return PathOf(kept, e) < p;
+                             });
+  return it == kept.old.end() || PathOf(kept, *it) != relative ? nullptr : &*it;
+}
+
+std::string_view RecordOf(const KeptReads& kept, const KeptReads::Old& e) {
+  return std::string_view(kept.file).substr(e.recordAt, e.recordLength);
+}
+
+// A share mounted anew numbers its files anew (sshfs, and the device of any mount).
+// When not one file that looks unchanged kept its identity, identities say nothing
+// this time; size and times still decide. One that did means they all must.
+bool IdentitiesHold(const KeptReads& kept, const ConversionInput& input, const FolderScan& scan) {
+  size_t alike = 0;
+  for (size_t k = 0; k < scan.XmlFileList.size() && k < scan.XmlFileStamps.size(); ++k) {
+    const std::string& path = scan.XmlFileList[k];
+    if (path.compare(0, input.StartPath.size(), input.StartPath) != 0) continue;
+    const KeptReads::Old* e = FindOld(kept, std::string_view(path).substr(input.StartPath.size()));
+    if (!e) continue;
+    SmallBytes times, whole;
+    PutStamp(times, scan.XmlFileStamps[k], false);
+    PutStamp(whole, scan.XmlFileStamps[k]);
+    const std::string_view record = RecordOf(kept, *e);
+    if (record.substr(0, whole.size) == whole.View()) return true;
+    if (record.substr(0, times.size) == times.View()) ++alike;
+  }
+  return alike == 0;
+}
+
+}  // namespace
+
+FileStamp StampOf(const plat::DirEntry& e) {
+  return {e.size, e.writeTimeNs, e.changeTimeNs, e.fileId.volume, e.fileId.index};
+}
+
+KeptReads RecallReads(ConversionRun& run, const FolderScan& scan) {
+  const ConversionInput& input = run.Input;
+  run.Kept = KeptReadsDraft{};
+  run.Kept.StartedNs = NowNs();
+  KeptReads kept;
+  kept.noted.resize(scan.XmlFileList.size());
+  // A kept file that is missing, unreadable or not this run's means reading everything.
+  if (FullReadWanted() || !ReadWholeFile(KeptPath(input), kept.file) || !ParseKept(kept, input)) {
+    kept.old.clear();
+    kept.paths.clear();
+    kept.file.clear();
+  }
+  // The path index is built: an empty path text no longer needs its own block.
+  kept.paths.shrink_to_fit();
+  if (!kept.old.empty()) kept.compareIdentity = IdentitiesHold(kept, input, scan);
+  return kept;
+}
+
+std::optional<MovieEntry> RecallEntry(KeptReads& kept, const ConversionInput& input,
+                                      const FolderScan& scan, size_t k) {
+  if (kept.old.empty() || k >= scan.XmlFileStamps.size() || k >= kept.noted.size())
+    return std::nullopt;
+  const std::string& path = scan.XmlFileList[k];
+  const FileStamp& stamp = scan.XmlFileStamps[k];
+  const int64_t writeTime = scan.XmlFileTimes[k];
+  if (stamp.WriteNs == 0 || writeTime == 0 || stamp.WriteNs >= kept.trustedBefore ||
+      path.compare(0, input.StartPath.size(), input.StartPath) != 0)
+    return std::nullopt;
+  const KeptReads::Old* it = FindOld(kept, std::string_view(path).substr(input.StartPath.size()));
+  if (!it) return std::nullopt;
+  // Numbers are written in one way only: the same bytes are the same stamp.
+  SmallBytes now;
+  PutStamp(now, stamp, kept.compareIdentity);
+  const std::string_view record = RecordOf(kept, *it);
+  if (record.substr(0, now.size) != now.View()) return std::nullopt;
+  Reader r{record, now.size};
+  if (!kept.compareIdentity) r.Number(), r.Number();
+  const bool empty = r.Number() != 0;
+  XmlValues values;
+  values.Genre = r.Text();
+  values.Year = r.Text();
+  values.Rating = r.Text();
+  kept.noted[k].recalled = static_cast<uint32_t>(it - kept.old.data());
+  return MakeMovieEntry(input, path, std::move(values), empty, writeTime);
+}
+
+void NoteRead(KeptReads& kept, const FolderScan& scan, size_t k, const MovieEntry& entry) {
+  if (k >= kept.noted.size() || k >= scan.XmlFileStamps.size()) return;
+  std::string& out = kept.noted[k].record;
+  PutStamp(out, scan.XmlFileStamps[k]);
+  PutNumber(out, entry.Empty ? 1 : 0);
+  PutText(out, entry.Values.Genre);
+  PutText(out, entry.Values.Year);
+  PutText(out, entry.Values.Rating);
+}
+
+void DraftKeptReads(ConversionRun& run, const FolderScan& scan, KeptReads&& kept) {
+  const std::string_view start = run.Input.StartPath;
+  std::string& out = run.Kept.Entries;
+  out.clear();
+  // The lookup is done with: only the old records are still needed.
+  std::vector<uint32_t> recordAt(kept.old.size()), recordLength(kept.old.size());
+  for (size_t i = 0; i < kept.old.size(); ++i) {
+    recordAt[i] = kept.old[i].recordAt;
+    recordLength[i] = kept.old[i].recordLength;
+  }
+  std::vector<KeptReads::Old>().swap(kept.old);
+  std::string().swap(kept.paths);
+  size_t count = 0;
+  for (const KeptReads::Noted& n : kept.noted)
+    count += n.recalled != KeptReads::kNotRecalled || !n.record.empty() ? 1 : 0;
+  PutNumber(out, count);
+  std::string_view previous;
+  for (size_t k = 0; k < kept.noted.size(); ++k) {
+    const KeptReads::Noted& n = kept.noted[k];
+    std::string_view record = n.record;
+    if (n.recalled != KeptReads::kNotRecalled) {
+      ++run.Kept.Recalled;
+      record = std::string_view(kept.file).substr(recordAt[n.recalled], recordLength[n.recalled]);
+    }
+    if (record.empty()) continue;
+    const std::string_view relative = std::string_view(scan.XmlFileList[k]).substr(start.size());
+    size_t shared = 0;
+    while (shared < previous.size() && shared < relative.size() && previous[shared] == relative[shared])
+      ++shared;
+    PutNumber(out, shared);
+    PutText(out, relative.substr(shared));
+    previous = relative;
+    out += record;
+  }
+  kept = KeptReads{};
+}
+
+void KeepReads(const ConversionRun& run) {
+  const ConversionInput& input = run.Input;
+  if (run.Kept.Entries.empty()) return;
+  // The start on the clock of the folder's own file system, where it can be told from
+  // the database just written there: a share's clock may lag behind this machine's.
+  int64_t started = run.Kept.StartedNs;
+  plat::DirEntry db;
+  if (plat::FindEntry(input.StartPath + input.DatabaseName, db) && db.writeTimeNs != 0)
+    started = std::min(started, db.writeTimeNs - (NowNs() - run.Kept.StartedNs));
+  std::string content(kMagic);
+  content += Binding(input);
+  PutSigned(content, started - kTrustMarginNs);
+  content += run.Kept.Entries;
+  content += Md5Hex(content);
+  // Durable and whole, or the previous file stays; either is sound.
+  plat::RewriteFile(KeptPath(input), content);
+}

@@ -1,0 +1,80 @@
+// kept_reads.h - the kept file: what each movie information file gave at the last
+// successful run, beside STMT.TXT, so a rebuild reads again only the files that changed.
+//
+// An entry is keyed by the file's path below the start folder and checked by what the
+// listing tells (size, last-write time to the nanosecond, identity, change time); the
+// rows, lines and counters made from it are those a read would make. The file belongs
+// to one start folder, table, FolderAsUtf8 setting and program version; any doubt
+// (another binding, a short or damaged file, VORLASQL_FULL_READ) means reading everything.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/conversion.h"
+
+namespace plat {
+struct DirEntry;
+}
+
+inline constexpr std::string_view kKeptReadsName = "XMLSTAND.DAT";
+
+FileStamp StampOf(const plat::DirEntry& entry);
+
+// The previous run's entries and what this run notes for the next one.
+struct KeptReads {
+  // An entry of the previous file: its path, and its record in file (the stamp, the
+  // empty flag and the values, as they are written).
+  struct Old {
+    uint32_t pathAt, pathLength;  // in paths
+    uint32_t recordAt, recordLength;
+  };
+  std::string file;   // the previous kept file
+  std::string paths;  // its paths, written out
+  std::vector<Old> old;  // sorted by path
+  int64_t trustedBefore = 0;  // entries last written later are read again
+  bool compareIdentity = true;  // false: the files were numbered anew since (a new mount)
+  // What file k of the scan gave this run, written by the one job that takes file k:
+  // the index of the old entry it was taken from, or its record as read.
+  static constexpr uint32_t kNotRecalled = UINT32_MAX;
+  struct Noted {
+    uint32_t recalled = kNotRecalled;
+    std::string record;  // empty: no row
+  };
+  std::vector<Noted> noted;
+};
+
+// The kept file of the run's start folder and settings, or nothing to recall from; called
+// after the scan, before the first file is read (the run's start for the trust rule).
+KeptReads RecallReads(ConversionRun& run, const FolderScan& scan);
+
+// File k of the scan: made from the kept entry when the file is as it was, else by
+// read (which gives what ReadMovie gives); what it gave is noted either way. Safe to
+// call from several threads for different k.
+template <class Read>
+std::optional<MovieEntry> RecallOrRead(KeptReads& kept, const ConversionInput& input,
+                                       const FolderScan& scan, size_t k, Read&& read);
+
+// This run's entries, for KeepReads once the load succeeded.
+void DraftKeptReads(ConversionRun& run, const FolderScan& scan, KeptReads&& kept);
+// Writes the kept file whole, in place of the old one. A failure leaves the old one,
+// which stays sound: its entries are checked against the files at every use.
+void KeepReads(const ConversionRun& run);
+
+// ---- details
+// The entry from the kept file when file k is as it was then (and noted so).
+std::optional<MovieEntry> RecallEntry(KeptReads& kept, const ConversionInput& input,
+                                      const FolderScan& scan, size_t k);
+void NoteRead(KeptReads& kept, const FolderScan& scan, size_t k, const MovieEntry& entry);
+
+template <class Read>
+std::optional<MovieEntry> RecallOrRead(KeptReads& kept, const ConversionInput& input,
+                                       const FolderScan& scan, size_t k, Read&& read) {
+  std::optional<MovieEntry> entry = RecallEntry(kept, input, scan, k);
+  if (entry) return entry;
+  entry = read();
+  if (entry) NoteRead(kept, scan, k, *entry);
+  return entry;
+}
