@@ -17,6 +17,17 @@ namespace {
 
 constexpr size_t kMovieTextLimit = 4u << 20;
 
+// The extraction's cuts: the lengths the catalogue's rows have always been made with, so
+// a value longer than a cut comes out as before.
+constexpr long kGenresBlockCut = 2000;     // the genres block, from its first "<genre" on
+constexpr long kGenreElementCut = 4000;    // one genre element, after its ">"
+constexpr long kGenresRestCut = 4000;      // the rest of the block after a "</genre>"
+constexpr long kGenreNamesRestCut = 400;   // the rest of a <genre> block after a "</name>"
+constexpr long kAttributedYearCut = 200;   // a <year ...> element's text after its ">"
+// The folder below the start path for the Folder column and the hash; the player may
+// compute the hash from the same cut.
+constexpr size_t kRelativeFolderCut = 300;
+
 // Position (1-based) of the first occurrence; 0 when absent.
 size_t Pos(std::string_view needle, std::string_view text) {
   size_t p = text.find(needle);
@@ -32,26 +43,27 @@ std::string_view Copy(std::string_view text, long index, long count) {
 
 std::string Trimmed(std::string_view text) { return TrimLeftText(TrimRightText(text)); }
 
-long L(size_t v) { return static_cast<long>(v); }
+// A position as the signed index Copy takes.
+long AsIndex(size_t position) { return static_cast<long>(position); }
 
 std::string GenreFromBlock(std::string_view text) {
   std::string genre;
   size_t b = Pos("<genres", text), c = Pos("</genres>", text);
   if (b >= 1 && c >= 1) {
-    std::string block = Trimmed(Copy(text, L(b) + 7, L(c) - L(b) - 7));
+    std::string block = Trimmed(Copy(text, AsIndex(b) + 7, AsIndex(c) - AsIndex(b) - 7));
     size_t first = Pos("<genre", block);
-    block = first == 0 ? std::string() : std::string(Copy(block, L(first), 2000));
+    block = first == 0 ? std::string() : std::string(Copy(block, AsIndex(first), kGenresBlockCut));
     while (Pos("<genre", block) != 0 && Pos("</genre>", block) != 0) {
       size_t s = Pos("<genre", block), e = Pos("</genre>", block);
-      std::string_view element = Copy(block, L(s), L(e) - L(s));
+      std::string_view element = Copy(block, AsIndex(s), AsIndex(e) - AsIndex(s));
       if (!element.empty()) {
         size_t close = Pos(">", element);
-        if (close != 0) element = Copy(element, L(close) + 1, 4000);
+        if (close != 0) element = Copy(element, AsIndex(close) + 1, kGenreElementCut);
         if (!genre.empty()) genre += '/';
         genre += Trimmed(element);
       }
       if (e + 8 < block.size())
-        block = TrimLeftText(Copy(block, L(e) + 8, 4000));
+        block = TrimLeftText(Copy(block, AsIndex(e) + 8, kGenresRestCut));
       else
         block.clear();
     }
@@ -59,16 +71,16 @@ std::string GenreFromBlock(std::string_view text) {
   }
   size_t open = Pos("<genre>", text), close = Pos("</genre>", text);
   if (open != 0 && close != 0) {
-    std::string block = Trimmed(Copy(text, L(open) + 7, L(close) - L(open) - 7));
+    std::string block = Trimmed(Copy(text, AsIndex(open) + 7, AsIndex(close) - AsIndex(open) - 7));
     while (Pos("<name>", block) != 0) {
       size_t g = Pos("<name>", block), h = Pos("</name>", block);
-      std::string_view name = Copy(block, L(g) + 6, L(h) - L(g) - 6);
+      std::string_view name = Copy(block, AsIndex(g) + 6, AsIndex(h) - AsIndex(g) - 6);
       if (!name.empty()) {
         if (!genre.empty()) genre += '/';
         genre += Trimmed(name);
       }
       if (h + 7 < block.size())
-        block = std::string(Copy(block, L(h) + 7, 400));
+        block = std::string(Copy(block, AsIndex(h) + 7, kGenreNamesRestCut));
       else
         block.clear();
     }
@@ -81,7 +93,7 @@ std::string GenreFromBlock(std::string_view text) {
 std::string_view Between(std::string_view text, std::string_view open, std::string_view close) {
   size_t a = Pos(open, text), z = Pos(close, text);
   if (a == 0 || z == 0) return {};
-  return Copy(text, L(a + open.size()), L(z) - L(a + open.size()));
+  return Copy(text, AsIndex(a + open.size()), AsIndex(z) - AsIndex(a + open.size()));
 }
 
 std::string YearFromText(std::string_view text) {
@@ -89,8 +101,8 @@ std::string YearFromText(std::string_view text) {
     return Trimmed(Between(text, "<year>", "</year>"));
   size_t a = Pos("<year ", text), z = Pos("</year>", text);
   if (a != 0 && z != 0) {
-    std::string d = Trimmed(Copy(text, L(a), L(z) - L(a)));
-    return std::string(Copy(d, L(Pos(">", d)) + 1, 200));
+    std::string d = Trimmed(Copy(text, AsIndex(a), AsIndex(z) - AsIndex(a)));
+    return std::string(Copy(d, AsIndex(Pos(">", d)) + 1, kAttributedYearCut));
   }
   return {};
 }
@@ -120,15 +132,15 @@ bool ParseDecimal(std::string_view s, double& value) {
 }
 
 bool IsSequenceAt(std::string_view s, size_t i, size_t& len) {
-  auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char lead = b(i);
+  auto byteAt = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char lead = byteAt(i);
   if ((lead & 0xF8) == 0xF0) len = 4;
   else if ((lead & 0xF0) == 0xE0) len = 3;
   else if ((lead & 0xE0) == 0xC0) len = 2;
   else return false;
   if (i + len > s.size()) return false;
   for (size_t k = 1; k < len; ++k)
-    if ((b(i + k) & 0xC0) != 0x80) return false;
+    if ((byteAt(i + k) & 0xC0) != 0x80) return false;
   return true;
 }
 
@@ -335,7 +347,7 @@ MovieRecord MovieRecordFrom(const ConversionInput& input, std::string_view xmlPa
                                ? folderPath.substr(input.StartPath.size())
                                : std::string_view();
   if (!below.empty() && below.back() == '\\') below.remove_suffix(1);
-  std::string cut(below.substr(0, 300));
+  std::string cut(below.substr(0, kRelativeFolderCut));
   if (!cut.empty() && cut.back() == '\\') cut.pop_back();
   std::string relative = ToForwardSlashes(cut);
   r.RealFolder = below.empty() ? std::string(" ") : RealFolderUtf8(ToForwardSlashes(below));

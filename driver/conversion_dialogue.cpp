@@ -12,7 +12,7 @@
 #include "conversion/conversion.h"
 #include "driver/driver.h"
 #include "driver/screen_frame.h"
-#include "driver/script_lines.h"
+#include "driver/outcome_lines.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
 #include "settings/settings.h"

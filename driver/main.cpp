@@ -11,7 +11,7 @@
 #include "conversion/conversion.h"
 #include "driver/command_line.h"
 #include "driver/driver.h"
-#include "driver/script_lines.h"
+#include "driver/outcome_lines.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
 

@@ -50,9 +50,9 @@ void AppendUtf8(std::string& out, char32_t c) {
 }
 
 size_t DecodeUtf8(std::string_view s, size_t pos, char32_t& out) {
-  const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+  const auto byteAt = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
   if (pos >= s.size()) return 0;
-  unsigned char lead = b(pos);
+  unsigned char lead = byteAt(pos);
   size_t len;
   char32_t c;
   if (lead < 0x80) {
@@ -72,8 +72,8 @@ size_t DecodeUtf8(std::string_view s, size_t pos, char32_t& out) {
   }
   if (pos + len > s.size()) return 0;
   for (size_t i = 1; i < len; ++i) {
-    if ((b(pos + i) & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (b(pos + i) & 0x3F);
+    if ((byteAt(pos + i) & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (byteAt(pos + i) & 0x3F);
   }
   if ((len == 3 && c < 0x800) || (len == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
       (c >= 0xD800 && c <= 0xDFFF))

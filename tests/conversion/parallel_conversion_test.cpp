@@ -142,10 +142,17 @@ TEST_F(ParallelConversion, BadThreadSettingsStillConvert) {
   WriteBytes(Movies("B/m.xml"), MovieXml("<genre>Krimi</genre>", "6", "2002"));
   const char* old = std::getenv("VORLASQL_THREADS");
   std::string saved = old ? old : "";
-  for (const char* value : {"0", "-1", "100000", "viele", "1"}) {
-    SetEnvironment("VORLASQL_THREADS", value);
+  const int byDefault = ChooseWorkerCount("", plat::IsNetworkFolder(input_.StartPath));
+  const struct {
+    const char* value;
+    int workers;
+  } cases[] = {{"0", byDefault}, {"-1", byDefault}, {"100000", 64}, {"viele", byDefault},
+               {"1", 1}, {"3", 3}};
+  for (const auto& c : cases) {
+    SetEnvironment("VORLASQL_THREADS", c.value);
     Outcome out = RunWith(0);
-    EXPECT_EQ(out.rows.size(), 2u) << value;
+    EXPECT_EQ(RunWorkers(input_), c.workers) << c.value;
+    EXPECT_EQ(out.rows.size(), 2u) << c.value;
   }
   SetEnvironment("VORLASQL_THREADS", old ? saved.c_str() : nullptr);
 }
@@ -166,7 +173,11 @@ TEST_F(ParallelConversion, FoldersRemovedWhileWalked) {
       fs::rename(Movies("Teil 2"), Movies("Teil 2 neu"));
     };
     EXPECT_FALSE(BuildStatementList(NewRun()));
-    EXPECT_LE(run_.StatementList.size(), 100u) << workers << " workers";
+    // Teil 0 and Teil 1 whole; Teil 2 and 3 were gone before their turn.
+    EXPECT_EQ(run_.StatementList.size(), 100u) << workers << " workers";
+    for (const MovieRow& row : run_.StatementList)
+      EXPECT_TRUE(row.values[4].rfind("Teil 0/", 0) == 0 || row.values[4].rfind("Teil 1/", 0) == 0)
+          << row.values[4];
     fs::rename(Movies("Teil 2 neu"), Movies("Teil 2"));
   }
 }

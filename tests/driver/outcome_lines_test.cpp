@@ -1,6 +1,6 @@
 // The lines for scripts: their form, and that a conversion writes one only when
 // standard output is not a terminal.
-#include "driver/script_lines.h"
+#include "driver/outcome_lines.h"
 
 #include "driver/driver.h"
 #include "tests/driver/driver_test_util.h"

@@ -1,5 +1,5 @@
-// script_lines.cpp - the lines for scripts.
-#include "driver/script_lines.h"
+// outcome_lines.cpp - the lines for scripts.
+#include "driver/outcome_lines.h"
 
 #include "base/short_text.h"
 #include "platform/codepage.h"

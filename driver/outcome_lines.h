@@ -1,4 +1,4 @@
-// script_lines.h - the line a script reads from standard output when it is not a
+// outcome_lines.h - the line a script reads from standard output when it is not a
 // terminal (cron, a pipe, a file): one per conversion as it ends, or one saying why a
 // run that failed converted nothing. Nothing goes there when a terminal shows the screen.
 #pragma once
