@@ -5,7 +5,7 @@
 #include <cfenv>
 #include <cstdio>
 
-#include "conversion/conversion.h"
+#include "conversion/conversion_steps.h"
 #include "conversion/kept_reads.h"
 #include "conversion/run_report.h"
 #include "platform/codepage.h"

@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "base/path_helpers.h"
-#include "conversion/conversion.h"
+#include "conversion/conversion_steps.h"
 #include "conversion/kept_reads.h"
 #include "conversion/run_report.h"
 #include "conversion/worker_pool.h"

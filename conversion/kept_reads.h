@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/conversion.h"
+#include "conversion/conversion_steps.h"
 
 namespace plat {
 struct DirEntry;

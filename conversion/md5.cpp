@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "conversion/conversion.h"
+#include "conversion/conversion_steps.h"
 
 namespace {
 

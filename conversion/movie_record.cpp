@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "conversion/conversion.h"
+#include "conversion/conversion_steps.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
 #include "base/short_text.h"
@@ -131,19 +131,6 @@ bool ParseDecimal(std::string_view s, double& value) {
   return errno != ERANGE && std::isfinite(value);
 }
 
-bool IsSequenceAt(std::string_view s, size_t i, size_t& len) {
-  auto byteAt = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char lead = byteAt(i);
-  if ((lead & 0xF8) == 0xF0) len = 4;
-  else if ((lead & 0xF0) == 0xE0) len = 3;
-  else if ((lead & 0xE0) == 0xC0) len = 2;
-  else return false;
-  if (i + len > s.size()) return false;
-  for (size_t k = 1; k < len; ++k)
-    if ((byteAt(i + k) & 0xC0) != 0x80) return false;
-  return true;
-}
-
 // Characters a Windows name cannot hold (controls, \ : * ? " < > |) travel in a
 // program name as U+F000 + their code; the real name on disk has the character.
 // keepControls: a control character keeps its stand-in (a line of text cannot hold it).
@@ -206,22 +193,6 @@ std::string ToForwardSlashes(std::string_view text) {
   for (char& c : out)
     if (c == '\\') c = '/';
   return out;
-}
-
-bool IsPlain8BitText(std::string_view text) {
-  bool stray = false;
-  for (size_t i = 0; i < text.size();) {
-    size_t len;
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-    } else if (IsSequenceAt(text, i, len)) {
-      return false;
-    } else {
-      stray = true;
-      ++i;
-    }
-  }
-  return stray;
 }
 
 std::string Utf8Bytes(std::string_view text) { return cp::Cp1252ToUtf8(text); }

@@ -1,7 +1,7 @@
 // run_report.h - how the conversion's parts tell the run's caller what happens.
 #pragma once
 
-#include "conversion/conversion.h"
+#include "conversion/conversion_steps.h"
 
 inline void Report(const ConversionRun& run, Progress step) {
   if (run.Input.Observer) run.Input.Observer(step, run.ScanCounters);

@@ -1,6 +1,6 @@
 // The SQL script of one conversion, defined once: STMT.TXT is written from it and the
 // loader runs it, so the line numbers the loader reports are the file's lines.
-#include "conversion/conversion.h"
+#include "conversion/conversion_steps.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // STMT.TXT and the rows: one conversion's SQL, written for the user and kept for the
 // loader.
-#include "conversion/conversion.h"
+#include "conversion/conversion_steps.h"
 #include <optional>
 
 #include "conversion/kept_reads.h"

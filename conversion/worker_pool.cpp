@@ -3,7 +3,7 @@
 
 #include <charconv>
 
-#include "conversion/conversion.h"
+#include "conversion/conversion_steps.h"
 #include "platform/platform.h"
 
 WorkerPool::WorkerPool(int threads) {

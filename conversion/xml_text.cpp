@@ -2,7 +2,7 @@
 // raw text first, so nothing decoded here can make or hide a tag.
 #include <cctype>
 
-#include "conversion/conversion.h"
+#include "conversion/conversion_steps.h"
 #include "platform/codepage.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "conversion/conversion.h"
+#include "conversion/conversion_steps.h"
 #include "fuzz/fuzz_console.h"
 #include "fuzz/fuzz_files.h"
 #include "platform/codepage.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/conversion.h"
+#include "conversion/conversion_steps.h"
 #include "platform/platform.h"
 
 namespace conv_test {

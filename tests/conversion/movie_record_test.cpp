@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "conversion/conversion.h"
+#include "conversion/conversion_steps.h"
 
 namespace {
 
@@ -85,11 +85,6 @@ TEST(TextHelpers, StatementLineHelpers) {
   EXPECT_EQ(EscapeSqlText("Children's"), "Children''s");
   EXPECT_EQ(ToForwardSlashes(""), " ");
   EXPECT_EQ(ToForwardSlashes("A\\B\\C"), "A/B/C");
-
-  EXPECT_TRUE(IsPlain8BitText("M\xFCller"));
-  EXPECT_FALSE(IsPlain8BitText("M\xC3\xBCller"));
-  EXPECT_FALSE(IsPlain8BitText("Muller"));
-  EXPECT_FALSE(IsPlain8BitText("\xFC\xC3\xBC"));  // a sequence wins over a stray byte
 
   EXPECT_EQ(Utf8Bytes("M\xFCller"), "M\xC3\xBCller");
 

@@ -1,0 +1,116 @@
+// conversion_steps.h - the conversion's own steps, for its files and its tests: the folder
+// scan, reading and taking apart one movie file, the statement lines and the SQL script.
+// What the rest of the program sees is conversion.h: the input, the run and the calls.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/conversion.h"
+
+// ---- folder scan
+struct FileStamp {
+  uint64_t Size = 0;
+  int64_t WriteNs = 0;   // last write, ns since 1970 UTC; 0: unknown
+  int64_t ChangeNs = 0;  // POSIX status change, Windows creation; 0 where unknown
+  uint64_t Volume = 0, Index = 0;  // the file's identity; zeros where unknown
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+struct FolderScan {
+  std::vector<std::string> FolderList;   // sorted
+  std::vector<std::string> XmlFileList;  // sorted
+  // Last-write times (FILETIME, 0 = unknown) of XmlFileList's files, same order.
+  std::vector<int64_t> XmlFileTimes;
+  // What the listing told of each of them, same order: a file whose stamp is as at the
+  // last run need not be read again.
+  std::vector<FileStamp> XmlFileStamps;
+};
+// Counts into run.ScanCounters; reports through run.Input.
+FolderScan ScanFolderTree(ConversionRun& run);
+
+// ---- movie record: reading, extracting, the line, the row
+// The file's lines joined (every CR and LF removed) into text, a buffer the caller
+// keeps from file to file. A file with a UTF-16 byte-order mark is read as UTF-8, a
+// UTF-8 one loses its mark. writeTime: the scan's last-write time, looked up when 0.
+// False when the file cannot be opened (it yields no row); a failed read throws.
+// Only the file's first 4 MiB are read; cut (when given) tells whether there was more.
+bool ReadMovieText(std::string_view xmlPath, std::string& text, int64_t& writeTime,
+                   bool* cut = nullptr);
+
+// The values as read from one file's text, before escaping.
+struct XmlValues {
+  std::string Genre, Year, Rating;
+};
+XmlValues ExtractXmlValues(std::string_view xmlText);
+bool IsEmptyXml(std::string_view xmlText);
+// An extracted value's real text for the database, as UTF-8: the predefined entities,
+// character references and CDATA sections decoded, control characters (but tab)
+// dropped. References XML does not define and a CDATA section that never closes stay
+// as they stand.
+std::string XmlValueText(std::string_view bytes);
+std::string RatingFromText(std::string_view raw);
+
+// One movie in the program's form (Folder as STMT.TXT shows it, " " for empty values
+// of the folder, hash and stamp) and its folder's real name in UTF-8.
+struct MovieRecord {
+  std::string HashCode, Genre, Year, Rating, Folder, Timestamp;
+  std::string RealFolder;
+};
+MovieRecord ExtractMovieRecord(const ConversionInput& input, std::string_view xmlPath,
+                               std::string_view xmlText, int64_t writeTime);
+// The same from the values a file's text gave.
+MovieRecord MovieRecordFrom(const ConversionInput& input, std::string_view xmlPath,
+                            XmlValues values, int64_t writeTime);
+std::string InsertLine(std::string_view table, const MovieRecord& record);
+MovieRow MakeMovieRow(MovieRecord record);
+
+// What one file gives, made from its path and text alone: the run takes it in order.
+struct MovieEntry {
+  std::string Line;  // STMT.TXT's INSERT line
+  MovieRow Row;
+  bool Empty = false;  // too little in the file: counted and logged
+  bool Cut = false;    // the file went on past what was read: logged
+  XmlValues Values;    // what the text gave, as extracted
+};
+MovieEntry MakeMovieEntry(const ConversionInput& input, std::string_view xmlPath,
+                          std::string_view xmlText, int64_t writeTime);
+// The same from what the text gave.
+MovieEntry MakeMovieEntry(const ConversionInput& input, std::string_view xmlPath,
+                          XmlValues values, bool empty, int64_t writeTime);
+
+// Text helpers of the statement line.
+std::string EscapeSqlText(std::string_view text);
+std::string ToForwardSlashes(std::string_view text);
+std::string Utf8Bytes(std::string_view text);
+int64_t FileTimeToUnixSeconds(int64_t fileTime);
+std::string Md5Hex(std::string_view bytes);  // upper-case hex
+// A program-form relative folder ("Filme/Müller") as the file system's real name in
+// UTF-8: each component kept when it is UTF-8 of a name without a Windows-1252
+// form, else read as Windows-1252.
+std::string RealFolderUtf8(std::string_view programForm);
+// UTF-8 text as Windows-1252, '?' for characters without a form (protocol lines).
+std::string Utf8ToCp1252Lossy(std::string_view utf8);
+
+// ---- the SQL script: STMT.TXT and what the loader runs, from one definition
+// One statement: its line in STMT.TXT, the text written there, and the text the
+// loader runs for it (both Windows-1252).
+struct ScriptStatement {
+  int32_t Line;
+  std::string FileText;
+  std::string RunText;
+};
+// Drop, begin, create: lines 1 to 3, in file order.
+std::array<ScriptStatement, 3> ScriptHead(std::string_view table);
+// The loader runs the begin before the drop, so a failure anywhere keeps the old table.
+inline constexpr std::array<size_t, 3> ScriptHeadRunOrder = {1, 0, 2};
+// The INSERT of the k-th row (from 0) and the commit after n rows.
+int32_t InsertLineNumber(size_t k);
+ScriptStatement ScriptCommit(size_t rowCount);
+// "INSERT into <table> Values ('v1',...,'v6');", each value escaped.
+std::string InsertStatement(std::string_view table, const std::array<std::string, 6>& values);
+// The same with six placeholders, for binding a row.
+std::string InsertTemplate(std::string_view table);
