@@ -2,10 +2,12 @@
 // produce the same STMT.TXT, rows, protocol, counters and database on trees of every
 // shape; and the walk survives odd trees and a tree changing under it.
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -200,8 +202,7 @@ TEST_F(ParallelConversion, WideAndDeepTrees) {
 namespace {
 
 // Results come out in the order given, whichever worker finishes first; a job's failure
-// comes out at its own turn, after every result before it, and stopping there waits for
-// nothing left in the queue.
+// comes out at its own turn, after every result before it.
 TEST(OrderedJobs, ResultsInOrderAndAFailureAtItsTurn) {
   WorkerPool pool(8);
   OrderedJobs<int> jobs(pool, JobWindow(pool.Threads()));
@@ -427,6 +428,39 @@ TEST_F(KeptReads, FailedOrEndedRunKeepsThePreviousFile) {
   };
   EXPECT_THROW(BuildStatementList(NewRun()), std::runtime_error);
   EXPECT_EQ(ReadBytes(KeptFile()), before);
+}
+
+// Stopping at a failure waits for nothing left in the queue: the pool's end drops the
+// jobs not yet started. The job running after the failure holds on until every queued
+// job is gone (each holds a token), so a pool that ran its queue would start more.
+TEST(OrderedJobs, StoppingAtAFailureRunsNothingLeftInTheQueue) {
+  const size_t count = 100, failing = 10;
+  auto token = std::make_shared<int>(0);
+  std::weak_ptr<int> queued = token;
+  std::atomic<int> startedAfter{0};
+  {
+    WorkerPool pool(1);
+    OrderedJobs<int> jobs(pool, JobWindow(pool.Threads()));
+    try {
+      for (size_t i = 0; i < count; ++i) {
+        jobs.Fill(count, [&](size_t k) {
+          return [k, failing, token, &queued, &startedAfter] {
+            if (k == failing) throw IoError("m.xml", "read error");
+            if (k > failing) {
+              ++startedAfter;
+              for (int wait = 0; queued.use_count() > 1 && wait < 10000; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return static_cast<int>(k);
+          };
+        });
+        jobs.Take(kWaitTick, [] {});
+      }
+    } catch (const IoError&) {
+    }
+    token.reset();
+  }
+  EXPECT_LE(startedAfter.load(), 1) << "jobs queued behind the failure ran";
 }
 
 }  // namespace
