@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/text_file.h"
+#include "platform/platform.h"
 
 // ---- one run
 struct ScanCountersRecord {
@@ -64,30 +65,59 @@ struct LoadResult {
   std::string CurrentStatement;
 };
 
+// Why a run stopped before the database, which then stays as it was.
+enum class RunStop : uint8_t {
+  None,
+  InputOutput,  // a folder or file could not be read: the share or the disk failed
+  NoXmlFile,    // not one information file to take (an unmounted share looks so)
+  Cancelled,    // Esc while the share did not answer
+  TimedOut,     // the share did not answer within the deadline
+};
+struct RunStopRecord {
+  RunStop Kind = RunStop::None;
+  std::string Path;    // the folder or file that failed
+  std::string Reason;  // the system's reason
+};
+
 struct ConversionRun {
   ConversionInput Input;
   ScanCountersRecord ScanCounters;
+  RunStopRecord Stop;                   // set by BuildStatementList
   std::string StatementFilePath;        // set by BuildStatementList
   std::vector<MovieRow> StatementList;  // one row per INSERT line of STMT.TXT, same order
   LoadResult Load;                      // set by LoadDatabase
 };
 
-// Scan, STMT.TXT and the rows. True only when STMT.TXT cannot be created (then there
-// is nothing to load). Write and read failures throw IoError.
+// Scan, STMT.TXT and the rows. True when there is nothing to load: the scan stopped
+// (run.Stop says why; a STMT.TXT begun is removed) or STMT.TXT cannot be created.
+// Failures writing STMT.TXT throw IoError.
 bool BuildStatementList(ConversionRun& run);
 // The rows into StartPath + DatabaseName in one transaction; never throws, the
 // outcome is run.Load (also returned), a failure also goes to the protocol.
 const LoadResult& LoadDatabase(ConversionRun& run);
 
 // ---- folder scan
+// A failure of a folder or file below the start folder: one that says "gone" is an
+// input/output error when the start folder itself is no longer the one the scan began
+// in (a share unmounted leaves its bare mount point).
+struct StartFolderCheck {
+  std::string Path;
+  plat::FolderId Id;  // zeros: unknown, nothing to compare
+};
+plat::FileFailure CheckedFailure(plat::FileFailure failure, const StartFolderCheck& start);
+
 struct FolderScan {
   std::vector<std::string> FolderList;   // sorted
   std::vector<std::string> XmlFileList;  // sorted
   // Last-write times (FILETIME, 0 = unknown) of XmlFileList's files, same order.
   std::vector<int64_t> XmlFileTimes;
+  StartFolderCheck Start;  // the start folder as the scan found it
 };
-// Counts into run.ScanCounters; reports through run.Input.
+// Counts into run.ScanCounters; reports through run.Input. A folder gone or refused
+// counts as one without XML; an input/output error sets run.Stop and ends the scan.
 FolderScan ScanFolderTree(ConversionRun& run);
+
+
 
 // ---- movie record: reading, extracting, the line, the row
 // The file's lines joined (every CR and LF removed) into text, a buffer the caller

@@ -3,6 +3,8 @@
 #include "conversion/conversion.h"
 #include <optional>
 
+#include "platform/platform.h"
+
 #include "conversion/run_report.h"
 #include "conversion/worker_pool.h"
 
@@ -21,36 +23,71 @@ void CommitMovie(ConversionRun& run, TextFile& statementFile, std::string_view x
   run.StatementList.push_back(std::move(entry.Row));
 }
 
-// One file read and taken apart, as a worker does it; empty when it cannot be opened.
-std::optional<MovieEntry> ReadMovie(const ConversionInput& input, const std::string& path,
-                                    int64_t writeTime) {
+// One file read and taken apart, as a worker does it; without an entry when it cannot
+// be read, with the reason.
+struct MovieRead {
+  std::optional<MovieEntry> entry;
+  plat::FileFailure failure;
+};
+
+MovieRead ReadMovie(const ConversionInput& input, const std::string& path, int64_t writeTime,
+                    const StartFolderCheck& start) {
   thread_local std::string text;  // one buffer per thread for the files of the run
-  if (!ReadMovieText(path, text, writeTime)) return std::nullopt;
-  return MakeMovieEntry(input, path, text, writeTime);
+  MovieRead read;
+  try {
+    if (ReadMovieText(path, text, writeTime))
+      read.entry = MakeMovieEntry(input, path, text, writeTime);
+    else
+      read.failure = CheckedFailure(plat::LastFileFailure(), start);
+  } catch (const IoError& e) {
+    // A read that fails midway: the file is there, its content is not to be had.
+    read.failure = {plat::FailKind::InputOutput, e.reason};
+  }
+  return read;
 }
 
 // Every movie file in the scan's order. Workers read ahead; the main thread takes each
-// result in turn, so a read error stops the run at the same file as without them.
+// result in turn, so a read error stops the run at the same file with any number of
+// them. A file gone or refused gives no row and a protocol line; an input/output error
+// stops the run there, the count then holding only the files taken.
 void CommitMovies(ConversionRun& run, TextFile& statementFile, const FolderScan& scan) {
   const ConversionInput& input = run.Input;
   const std::vector<std::string>& files = scan.XmlFileList;
   int workers = RunWorkers(input);
-  if (workers <= 1) {
-    for (size_t i = 0; i < files.size(); ++i)
-      if (std::optional<MovieEntry> entry = ReadMovie(input, files[i], scan.XmlFileTimes[i]))
-        CommitMovie(run, statementFile, files[i], std::move(*entry));
-    return;
-  }
   WorkerPool pool(workers);
-  OrderedJobs<std::optional<MovieEntry>> jobs(pool, JobWindow(workers));
+  OrderedJobs<MovieRead> jobs(pool, JobWindow(workers));
+  int32_t taken = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     jobs.Fill(files.size(), [&](size_t k) {
-      return [&input, &files, &scan, k] { return ReadMovie(input, files[k], scan.XmlFileTimes[k]); };
+      return [&input, &files, &scan, k] {
+        return ReadMovie(input, files[k], scan.XmlFileTimes[k], scan.Start);
+      };
     });
-    if (std::optional<MovieEntry> entry =
-            jobs.Take(kWaitTick, [&] { Report(run, Progress::Waiting); }))
-      CommitMovie(run, statementFile, files[i], std::move(*entry));
+    MovieRead read = jobs.Take(kWaitTick, [&] { Report(run, Progress::Waiting); });
+    if (read.entry) {
+      CommitMovie(run, statementFile, files[i], std::move(*read.entry));
+      ++taken;
+      continue;
+    }
+    if (read.failure.kind == plat::FailKind::InputOutput) {
+      run.Stop = {RunStop::InputOutput, files[i], read.failure.reason};
+      run.ScanCounters.XmlFileCount = taken;
+      Report(run, Progress::FolderCollected);
+      return;
+    }
+    Protocol(run, "XML nicht lesbar: " + files[i] + " - " + read.failure.reason);
+    --run.ScanCounters.XmlFileCount;
+    Report(run, Progress::FolderCollected);
   }
+  // The share may have gone after the last file: the load must not make a new database
+  // in its bare mount point.
+  OrderedJobs<plat::FileFailure> check(pool, 1);
+  check.Fill(1, [&](size_t) {
+    return [&scan] { return CheckedFailure({plat::FailKind::Gone, {}}, scan.Start); };
+  });
+  plat::FileFailure start = check.Take(kWaitTick, [&] { Report(run, Progress::Waiting); });
+  if (start.kind == plat::FailKind::InputOutput)
+    run.Stop = {RunStop::InputOutput, scan.Start.Path, start.reason};
 }
 
 }  // namespace
@@ -59,12 +96,25 @@ bool BuildStatementList(ConversionRun& run) {
   const ConversionInput& input = run.Input;
   FolderScan scan = ScanFolderTree(run);
   run.StatementFilePath = input.StatementFolder + "STMT.TXT";
+  // Not one file: an unmounted share's bare mount point looks exactly so, and an
+  // empty table would replace the catalogue.
+  if (run.Stop.Kind == RunStop::None && scan.XmlFileList.empty())
+    run.Stop = {RunStop::NoXmlFile, input.StartPath, {}};
+  if (run.Stop.Kind != RunStop::None) return true;
   TextFile statementFile;
   if (!statementFile.TryOpen(run.StatementFilePath, TextFile::Mode::Create)) return true;
   try {
     for (const ScriptStatement& s : ScriptHead(input.Table)) statementFile.WriteLine(s.FileText);
     run.StatementList.reserve(run.StatementList.size() + scan.XmlFileList.size());
     CommitMovies(run, statementFile, scan);
+    if (run.Stop.Kind == RunStop::None && run.StatementList.empty())
+      run.Stop = {RunStop::NoXmlFile, input.StartPath, {}};
+    if (run.Stop.Kind != RunStop::None) {
+      // A script cut off after its drop line must not be run by hand.
+      statementFile.CloseQuietly();
+      plat::DeleteFile(run.StatementFilePath);
+      return true;
+    }
     statementFile.WriteLine(ScriptCommit(run.StatementList.size()).FileText);
     // A full disk must show up here, not as a cut-off file reported as written.
     statementFile.Flush();

@@ -249,6 +249,50 @@ void ShowProgress(Progress step, const ScanCountersRecord& c) {
   }
 }
 
+// What stopped a scan before the database, as the screen, the protocol and the line for
+// scripts say it; the database stays as it was.
+struct StopTexts {
+  std::string headline;  // screen row 17
+  std::string detail;    // screen row 18
+  std::string protocol;  // protocol line
+  std::string outcome;   // line for scripts
+};
+
+StopTexts DescribeStop(const RunStopRecord& stop, const std::string& database) {
+  const std::string unchanged = database + " nicht ver\xE4ndert";
+  switch (stop.Kind) {
+    case RunStop::InputOutput:
+      return {"Ein-/Ausgabefehler: " + stop.Path, stop.Reason,
+              "Ein-/Ausgabefehler bei " + stop.Path + ": " + stop.Reason,
+              "Ein-/Ausgabefehler bei " + stop.Path + ": " + stop.Reason + ", " + unchanged};
+    case RunStop::NoXmlFile:
+      return {"Keine XML-Datei gefunden", "in " + stop.Path,
+              "Keine XML-Datei gefunden in " + stop.Path,
+              "keine XML-Datei gefunden in " + stop.Path + ", " + unchanged};
+    case RunStop::Cancelled:
+      return {"Abgebrochen mit <ESC>", stop.Reason, "Abgebrochen mit <ESC>: " + stop.Reason,
+              "abgebrochen mit <ESC>: " + stop.Reason + ", " + unchanged};
+    case RunStop::TimedOut:
+    case RunStop::None:
+      break;
+  }
+  return {"Abgebrochen", stop.Reason, "Abgebrochen: " + stop.Reason,
+          "abgebrochen: " + stop.Reason + ", " + unchanged};
+}
+
+void ShowStop(const ConversionRun& run, const std::string& database) {
+  const StopTexts texts = DescribeStop(run.Stop, database);
+  WriteAt(texts.headline, 1, 17, 0, kFieldWidth);
+  WriteAt(texts.detail, 1, 18, 0, kFieldWidth);
+  WriteAt(database + " nicht ver\xE4ndert", 1, 19, 0, kFieldWidth);
+  Log(texts.protocol);
+  Log("Konvertierung abgebrochen, " + database + " nicht ver\xE4ndert");
+  RunOutcome.lastConversionFailed = true;
+  WriteScriptLine(ConversionLine(database, run.ScanCounters, texts.outcome));
+  WriteAt("Leere XML/Dir in " + ProtocolPath, 1, 22, kLabelColor, 0);
+  if (ProtocolFile) ProtocolFile->Flush();
+}
+
 void Convert(Dialogue& d) {
   ClearStatusLine();
   if (d.startPath != d.savedStartPath)
@@ -280,9 +324,14 @@ void Convert(Dialogue& d) {
   SetColorCode(AlertColor);
 
   const bool failed = BuildStatementList(run);
-  if (failed) WriteAt(" Fehler beim Anlegen der SQL-Liste ", 1, 18, AlertColor, 0);
+  const bool stopped = run.Stop.Kind != RunStop::None;
+  if (failed && !stopped) WriteAt(" Fehler beim Anlegen der SQL-Liste ", 1, 18, AlertColor, 0);
   LogCounters(run.ScanCounters);
   const std::string database = d.startPath + Settings.Zieldb;
+  if (stopped) {
+    ShowStop(run, database);
+    return;
+  }
   if (failed) {
     RunOutcome.lastConversionFailed = true;
     WriteScriptLine(ConversionLine(database, run.ScanCounters, "Fehler beim Anlegen der SQL-Liste"));

@@ -45,9 +45,27 @@ struct DirEntry {
   FolderId folder;           // a folder's identity when the listing knows it; else zeros
 };
 
+// How a file call failed. The caller decides what each kind means: a folder that is
+// gone or refused is one without files, an input/output error means the data cannot
+// be trusted (a share that broke off, a failing disk).
+enum class FailKind : uint8_t {
+  None,
+  Gone,         // no such file or folder
+  Denied,       // no permission
+  InputOutput,  // everything else: device, network, share
+};
+struct FileFailure {
+  FailKind kind = FailKind::None;
+  std::string reason;  // the system's text
+};
+// The last failure of ListFolder, FindEntry, GetFolderId, OpenFile or ReadFile on this
+// thread (as GetLastError); a call that succeeds leaves it as it was.
+const FileFailure& LastFileFailure();
+
 // Entries matching "<folder>\<pattern>" (Windows wildcards * and ?, case-insensitive),
 // sorted by the bytes of their names; every folder but a drive's root lists "." and
-// ".." first (folders whose time may be unknown). False when the folder cannot be listed.
+// ".." first (folders whose time may be unknown). False when the folder cannot be
+// listed or its listing broke off midway (never a shortened list).
 bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out);
 
 // The one entry a path names (no wildcards), with its name as stored on disk.
