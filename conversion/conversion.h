@@ -46,10 +46,23 @@ struct ConversionInput {
   std::function<void(std::string_view line)> Protocol;
   // Empty: nobody watches.
   std::function<void(Progress, const ScanCountersRecord&)> Observer;
-  // Threads that list folders and read files; 1: all on the calling thread; 0: chosen by
-  // VORLASQL_THREADS and the start folder's file system. Results are the same for any.
+  // Threads that list folders and read files (the calling thread waits on none of
+  // their calls); 0: chosen by VORLASQL_THREADS and the start folder's file system.
+  // Results are the same for any number.
   int Workers = 0;
+  // Asked about every 50 ms once no worker has answered for StallNoticeMs, with the
+  // seconds so far, and with 0 when answers come again; false ends the run
+  // (RunStop::Cancelled). Empty: nobody asked.
+  std::function<bool(int seconds)> Stalled;
+  int StallNoticeMs = 5000;
+  // Seconds without any answer after which the run ends by itself (RunStop::TimedOut);
+  // 0: never.
+  int ShareTimeout = 0;
 };
+
+// Seconds a run waits for a share that does not answer (VORLASQL_SHARE_TIMEOUT): the
+// setting when it is a number of at least 1, else 120.
+int ShareTimeoutSeconds(std::string_view setting);
 
 // What the database receives for one movie: the six column values as UTF-8, each
 // the real text (never folded), in column order HashCode, Genre, Year, Rating,

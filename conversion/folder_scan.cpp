@@ -8,6 +8,7 @@
 #include "base/path_helpers.h"
 #include "conversion/conversion.h"
 #include "conversion/run_report.h"
+#include "conversion/share_wait.h"
 #include "conversion/worker_pool.h"
 #include "platform/platform.h"
 #include "base/short_text.h"
@@ -181,12 +182,18 @@ void WalkTree(Walk& walk) {
   int workers = RunWorkers(walk.run.Input);
   WorkerPool pool(workers);
   OrderedJobs<Listing> jobs(pool, JobWindow(workers));
-  for (size_t i = 0; i < walk.folders.size(); ++i) {
-    jobs.Fill(walk.folders.size(), [&](size_t k) {
-      return [base = walk.folders[k], start = walk.start, k] { return ListEntries(base, start, k == 0); };
-    });
-    if (!TakeListing(walk, i, jobs.Take(kWaitTick, [&] { Report(walk.run, Progress::Waiting); })))
-      return;
+  ShareWait wait(walk.run);
+  try {
+    for (size_t i = 0; i < walk.folders.size(); ++i) {
+      jobs.Fill(walk.folders.size(), [&](size_t k) {
+        return [base = walk.folders[k], start = walk.start, k] { return ListEntries(base, start, k == 0); };
+      });
+      Listing listing = jobs.Take(kWaitTick, [&] { wait.Tick(); });
+      wait.Answered();
+      if (!TakeListing(walk, i, std::move(listing))) return;
+    }
+  } catch (const WaitEnded&) {
+    pool.Abandon();
   }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 
 #include "conversion/run_report.h"
+#include "conversion/share_wait.h"
 #include "conversion/worker_pool.h"
 
 namespace {
@@ -50,20 +51,21 @@ MovieRead ReadMovie(const ConversionInput& input, const std::string& path, int64
 // result in turn, so a read error stops the run at the same file with any number of
 // them. A file gone or refused gives no row and a protocol line; an input/output error
 // stops the run there, the count then holding only the files taken.
-void CommitMovies(ConversionRun& run, TextFile& statementFile, const FolderScan& scan) {
-  const ConversionInput& input = run.Input;
+void CommitInOrder(ConversionRun& run, TextFile& statementFile, WorkerPool& pool, ShareWait& wait,
+                   const std::shared_ptr<const ConversionInput>& input,
+                   const std::shared_ptr<const FolderScan>& shared) {
+  const FolderScan& scan = *shared;
   const std::vector<std::string>& files = scan.XmlFileList;
-  int workers = RunWorkers(input);
-  WorkerPool pool(workers);
-  OrderedJobs<MovieRead> jobs(pool, JobWindow(workers));
+  OrderedJobs<MovieRead> jobs(pool, JobWindow(pool.Threads()));
   int32_t taken = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     jobs.Fill(files.size(), [&](size_t k) {
-      return [&input, &files, &scan, k] {
-        return ReadMovie(input, files[k], scan.XmlFileTimes[k], scan.Start);
+      return [input, shared, k] {
+        return ReadMovie(*input, shared->XmlFileList[k], shared->XmlFileTimes[k], shared->Start);
       };
     });
-    MovieRead read = jobs.Take(kWaitTick, [&] { Report(run, Progress::Waiting); });
+    MovieRead read = jobs.Take(kWaitTick, [&] { wait.Tick(); });
+    wait.Answered();
     if (read.entry) {
       CommitMovie(run, statementFile, files[i], std::move(*read.entry));
       ++taken;
@@ -83,11 +85,28 @@ void CommitMovies(ConversionRun& run, TextFile& statementFile, const FolderScan&
   // in its bare mount point.
   OrderedJobs<plat::FileFailure> check(pool, 1);
   check.Fill(1, [&](size_t) {
-    return [&scan] { return CheckedFailure({plat::FailKind::Gone, {}}, scan.Start); };
+    return [start = scan.Start] { return CheckedFailure({plat::FailKind::Gone, {}}, start); };
   });
-  plat::FileFailure start = check.Take(kWaitTick, [&] { Report(run, Progress::Waiting); });
+  plat::FileFailure start = check.Take(kWaitTick, [&] { wait.Tick(); });
   if (start.kind == plat::FailKind::InputOutput)
     run.Stop = {RunStop::InputOutput, scan.Start.Path, start.reason};
+}
+
+// The workers the run gives up on (Esc, the deadline) may come back after it: their
+// jobs own what they read.
+void CommitMovies(ConversionRun& run, TextFile& statementFile,
+                  const std::shared_ptr<const FolderScan>& shared) {
+  auto input = std::make_shared<ConversionInput>(run.Input);
+  input->Protocol = nullptr;
+  input->Observer = nullptr;
+  input->Stalled = nullptr;
+  WorkerPool pool(RunWorkers(*input));
+  ShareWait wait(run);
+  try {
+    CommitInOrder(run, statementFile, pool, wait, input, shared);
+  } catch (const WaitEnded&) {
+    pool.Abandon();
+  }
 }
 
 }  // namespace
@@ -106,7 +125,7 @@ bool BuildStatementList(ConversionRun& run) {
   try {
     for (const ScriptStatement& s : ScriptHead(input.Table)) statementFile.WriteLine(s.FileText);
     run.StatementList.reserve(run.StatementList.size() + scan.XmlFileList.size());
-    CommitMovies(run, statementFile, scan);
+    CommitMovies(run, statementFile, std::make_shared<const FolderScan>(std::move(scan)));
     if (run.Stop.Kind == RunStop::None && run.StatementList.empty())
       run.Stop = {RunStop::NoXmlFile, input.StartPath, {}};
     if (run.Stop.Kind != RunStop::None) {

@@ -26,6 +26,7 @@ constexpr int kPathRow = 8;
 constexpr int kNotFoundRow = 9;
 constexpr int kCounterColumn = 16;
 constexpr int kCounterWidth = 4;
+constexpr int kStallRow = 20;
 
 struct Dialogue {
   std::string startPath;
@@ -270,18 +271,58 @@ StopTexts DescribeStop(const RunStopRecord& stop, const std::string& database) {
               "Keine XML-Datei gefunden in " + stop.Path,
               "keine XML-Datei gefunden in " + stop.Path + ", " + unchanged};
     case RunStop::Cancelled:
-      return {"Abgebrochen mit <ESC>", stop.Reason, "Abgebrochen mit <ESC>: " + stop.Reason,
-              "abgebrochen mit <ESC>: " + stop.Reason + ", " + unchanged};
+      return {"Konvertierung mit <ESC> abgebrochen", stop.Path + ": " + stop.Reason,
+              "Abgebrochen mit <ESC>: " + stop.Path + ": " + stop.Reason,
+              "abgebrochen mit <ESC>: " + stop.Path + ": " + stop.Reason + ", " + unchanged};
     case RunStop::TimedOut:
     case RunStop::None:
       break;
   }
-  return {"Abgebrochen", stop.Reason, "Abgebrochen: " + stop.Reason,
-          "abgebrochen: " + stop.Reason + ", " + unchanged};
+  return {"Konvertierung abgebrochen (VORLASQL_SHARE_TIMEOUT)", stop.Path + ": " + stop.Reason,
+          "Abgebrochen nach VORLASQL_SHARE_TIMEOUT: " + stop.Path + ": " + stop.Reason,
+          "abgebrochen nach VORLASQL_SHARE_TIMEOUT: " + stop.Path + ": " + stop.Reason + ", " +
+              unchanged};
+}
+
+// The notice while the share does not answer. Esc (or Ctrl+C) typed while it shows
+// ends the conversion; keys typed before it appeared keep waiting for the editor, so a
+// key typed ahead never cancels a run.
+struct StallNotice {
+  bool shown = false;
+  size_t typedAhead = 0;  // events waiting when it appeared
+};
+
+bool ServeStall(StallNotice& notice, int seconds) {
+  if (seconds == 0) {
+    if (notice.shown) WriteAt("", 1, kStallRow, 0, kFieldWidth);
+    notice.shown = false;
+    return true;
+  }
+  plat::InputEvent ev;
+  if (!notice.shown) {
+    notice.shown = true;
+    notice.typedAhead = 0;
+    while (plat::PeekInputEvent(notice.typedAhead, ev)) ++notice.typedAhead;
+  }
+  WriteAt("Keine Antwort vom Laufwerk seit " + IntToShort(seconds) +
+              " s  -  <ESC> bricht die Konvertierung ab",
+          1, kStallRow, AlertColor, kFieldWidth);
+  PresentNow();
+  for (size_t i = notice.typedAhead; plat::PeekInputEvent(i, ev); ++i) {
+    const plat::KeyEvent& k = ev.key;
+    const bool ctrl = (k.controlKeyState & (plat::LeftCtrlPressed | plat::RightCtrlPressed)) != 0;
+    if (ev.kind == plat::InputEvent::Kind::Key && k.keyDown &&
+        (k.virtualKey == plat::VkEscape || (ctrl && k.virtualKey == 'C'))) {
+      plat::DropInputEvents(notice.typedAhead);
+      return false;
+    }
+  }
+  return true;
 }
 
 void ShowStop(const ConversionRun& run, const std::string& database) {
   const StopTexts texts = DescribeStop(run.Stop, database);
+  WriteAt("", 1, kStallRow, 0, kFieldWidth);
   WriteAt(texts.headline, 1, 17, 0, kFieldWidth);
   WriteAt(texts.detail, 1, 18, 0, kFieldWidth);
   WriteAt(database + " nicht ver\xE4ndert", 1, 19, 0, kFieldWidth);
@@ -299,13 +340,16 @@ void Convert(Dialogue& d) {
     WriteSettingValue(SettingsPath, "Programm", "Quelle", QuoteValue(SettingsText(d.startPath)));
   d.savedStartPath = d.startPath;
   ConversionRun run;
+  StallNotice notice;
   run.Input = {.StartPath = d.startPath,
                .DatabaseName = Settings.Zieldb,
                .Table = Settings.Table,
                .FolderAsUtf8 = Settings.FolderAsUtf8,
                .StatementFolder = ProgramFolder,
                .Protocol = LogNow,
-               .Observer = ShowProgress};
+               .Observer = ShowProgress,
+               .Stalled = [&notice](int seconds) { return ServeStall(notice, seconds); },
+               .ShareTimeout = ShareTimeoutSeconds(plat::EnvironmentValue("VORLASQL_SHARE_TIMEOUT"))};
   for (int row : {9, 16, 17}) BlankRow(row);
   static const char* const kLabels[] = {"Verzeichnisse:", "XML-Dateien:  ", "Leere XML:    ",
                                         "Leere Dir:    "};

@@ -136,6 +136,10 @@ LocalTime NowLocal();
 // Takes the system-wide lock of that name for the life of the process; false when
 // another process holds it.
 bool AcquireInstanceLock(std::string_view name);
+// Ends the process at once with the exit code, without waiting for its worker threads
+// (a share that does not answer can hold one in the kernel): the lock is given up
+// first, so a new copy can start while the system still holds this one.
+[[noreturn]] void EndProcessNow(int exitCode);
 
 // ---------------------------------------------------------------- command line and streams
 // The Windows backend: its command line also takes "/?" and it has no drive map.
@@ -234,6 +238,11 @@ struct InputEvent {
 bool ReadInputEvent(InputEvent& ev);
 // Discards every queued input event.
 void FlushInput();
+// Events typed while the program works, without waiting for any: the index-th of those
+// that wait to be read (0 the oldest); false when fewer wait. They stay queued.
+bool PeekInputEvent(size_t index, InputEvent& ev);
+// Drops the waiting events from the index-th on.
+void DropInputEvents(size_t from);
 // Processed input (Ctrl+C as a signal) on or off.
 void SetProcessedInput(bool on);
 

@@ -35,6 +35,7 @@ InjectedFault Ask(FileCall call, std::string_view path) {
       ++s.held;
       s.wake.wait(guard, [&] { return s.released; });
       --s.held;
+      s.wake.notify_all();  // Install waits for the last one to leave
     }
     return fault;
   }

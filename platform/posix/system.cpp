@@ -145,6 +145,10 @@ bool DiskSpace(char letter, int64_t& totalBytes, int64_t& freeBytesForUser) {
   return true;
 }
 
+namespace {
+int gInstanceLockFd = -1;  // held for the life of the process
+}  // namespace
+
 bool AcquireInstanceLock(std::string_view name) {
   std::string file;
   for (char c : name) file += (c == '/' || static_cast<unsigned char>(c) < 32) ? '_' : c;
@@ -171,9 +175,21 @@ bool AcquireInstanceLock(std::string_view name) {
     if (err == EWOULDBLOCK) return false;  // another process holds it
     return true;  // no locking on this file system: as above
   }
+  gInstanceLockFd = fd;
   // The descriptor stays open for the life of the process; the kernel drops the lock
   // when the process ends, however it ends.
   return true;
+}
+
+void EndProcessNow(int exitCode) {
+  // A thread stuck on the share keeps the process, and with it its descriptors, until
+  // the share answers; the lock must not wait for that.
+  if (gInstanceLockFd >= 0) {
+    flock(gInstanceLockFd, LOCK_UN);
+    close(gInstanceLockFd);
+  }
+  std::fflush(nullptr);
+  _exit(exitCode);
 }
 
 }  // namespace plat

@@ -1,7 +1,13 @@
-// A share that fails under the scan, made by the fault layer in front of the real files:
-// gone and refused folders and files cost their rows and say so; an input/output error
-// stops the run before the database, at the same place with one worker or several.
+// A share that fails or stalls under the scan, made by the fault layer in front of the
+// real files: gone and refused folders and files cost their rows and say so; an
+// input/output error stops the run before the database, at the same place with one
+// worker or several; a share that does not answer is left by Esc or at the deadline.
 #include "conversion_fixture.h"
+
+#include <chrono>
+#include <thread>
+
+#include "conversion/worker_pool.h"
 
 #include "platform/memory/fault_files.h"
 
@@ -130,5 +136,98 @@ TEST_F(ShareFaultTest, NotOneFileTakenStopsBeforeTheDatabase) {
   EXPECT_EQ(run_.Stop.Path, Start());
   EXPECT_EQ(Query("SELECT count(*) FROM MovieData;"), "20\n");
 }
+
+using Clock = std::chrono::steady_clock;
+
+// A share that stops answering: the calling thread keeps turning, tells how long it has
+// waited, and ends the run on the user's word or at the deadline without waiting for
+// the stuck worker; an answer in time lets the run go through.
+class ShareWaitTest : public ShareFaultTest {
+ protected:
+  void SetUp() override {
+    ShareFaultTest::SetUp();
+    input_.StallNoticeMs = 100;
+  }
+  double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+  }
+};
+
+// A listing or a file held for good: Esc at the notice, or the deadline, ends the run
+// while the worker is still held.
+TEST_F(ShareWaitTest, EscOrTheDeadlineEndsARunWhoseWorkerIsStuck) {
+  const struct {
+    const char* name;
+    plat::fault::Rule hold;
+  } stalls[] = {
+      {"listing", {FileCall::List, "\\B\\Film 3\\*", FailKind::None, 0, 0, true}},
+      {"file", {FileCall::Open, "B\\Film 4\\m.xml", FailKind::None, 0, 0, true}},
+  };
+  for (int workers : {1, 4}) {
+    for (const auto& stall : stalls) {
+      for (bool byEsc : {true, false}) {
+        SCOPED_TRACE(std::string(stall.name) + (byEsc ? ", Esc, " : ", deadline, ") +
+                     std::to_string(workers) + " workers");
+        input_.Workers = workers;
+        input_.ShareTimeout = byEsc ? 0 : 1;
+        int notices = 0;
+        input_.Stalled = [&](int seconds) {
+          EXPECT_GE(seconds, 1);
+          ++notices;
+          return !byEsc;
+        };
+        plat::fault::Scope faults({stall.hold});
+        const Clock::time_point start = Clock::now();
+        EXPECT_TRUE(BuildStatementList(NewRun()));
+        EXPECT_LT(Seconds(start), 3.0);
+        EXPECT_EQ(plat::fault::Held(), 1);  // left behind, not waited for
+        EXPECT_EQ(run_.Stop.Kind, byEsc ? RunStop::Cancelled : RunStop::TimedOut);
+        EXPECT_EQ(run_.Stop.Path, Start());
+        EXPECT_EQ(notices > 0, true);
+        EXPECT_FALSE(fs::exists(root_ / "prog" / "STMT.TXT"));
+        input_.Stalled = nullptr;
+      }
+    }
+  }
+  EXPECT_TRUE(WorkerPool::AnyAbandoned());
+}
+
+// A share slow to answer: the notice comes, goes when the answer does, and the run
+// gives every movie.
+TEST_F(ShareWaitTest, AnAnswerInTimeTakesTheNoticeAway) {
+  for (int workers : {1, 4}) {
+    SCOPED_TRACE(std::to_string(workers) + " workers");
+    input_.Workers = workers;
+    input_.ShareTimeout = 30;
+    std::vector<int> seen;
+    input_.Stalled = [&](int seconds) {
+      seen.push_back(seconds);
+      if (seconds > 0 && seen.size() == 1) {
+        // The share answers a little later.
+        std::thread([] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(200));
+          plat::fault::Release();
+        }).detach();
+      }
+      return true;
+    };
+    plat::fault::Scope faults({{FileCall::List, "\\A\\*", FailKind::None, 0, 0, true}});
+    EXPECT_FALSE(BuildStatementList(NewRun()));
+    EXPECT_EQ(run_.StatementList.size(), 20u);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_GT(seen.front(), 0);
+    EXPECT_EQ(seen.back(), 0);
+  }
+}
+
+TEST(ShareTimeout, TheSettingOrTheDefault) {
+  const struct {
+    const char* setting;
+    int seconds;
+  } cases[] = {{"", 120}, {"0", 120}, {"-5", 120}, {"zwei", 120}, {"10s", 120},
+               {"30", 30}, {" 5 ", 5}, {"1", 1}};
+  for (const auto& c : cases) EXPECT_EQ(ShareTimeoutSeconds(c.setting), c.seconds) << c.setting;
+}
+
 
 }  // namespace
