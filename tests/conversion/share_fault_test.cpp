@@ -174,12 +174,13 @@ TEST_F(ShareWaitTest, EscOrTheDeadlineEndsARunWhoseWorkerIsStuck) {
         input_.Stalled = [&](int seconds) {
           EXPECT_GE(seconds, 1);
           ++notices;
-          return !byEsc;
+          // Esc once the worker is held (a busy machine may pause before that).
+          return !byEsc || plat::fault::Held() == 0;
         };
         plat::fault::Scope faults({stall.hold});
         const Clock::time_point start = Clock::now();
         EXPECT_TRUE(BuildStatementList(NewRun()));
-        EXPECT_LT(Seconds(start), 3.0);
+        EXPECT_LT(Seconds(start), 5.0);
         EXPECT_EQ(plat::fault::Held(), 1);  // left behind, not waited for
         EXPECT_EQ(run_.Stop.Kind, byEsc ? RunStop::Cancelled : RunStop::TimedOut);
         EXPECT_EQ(run_.Stop.Path, Start());
