@@ -53,7 +53,7 @@ struct ConversionInput {
   // Asked about every 50 ms once no worker has answered for StallNoticeMs, with the
   // seconds so far, and with 0 when answers come again; false ends the run
   // (RunStop::Cancelled). Empty: nobody asked.
-  std::function<bool(int seconds)> Stalled;
+  std::function<bool(int seconds)> Stalled = nullptr;
   int StallNoticeMs = 5000;
   // Seconds without any answer after which the run ends by itself (RunStop::TimedOut);
   // 0: never.

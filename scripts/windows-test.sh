@@ -68,6 +68,7 @@ test_chooser_and_capture
 test_second_copy
 test_console_keys
 test_unattended_loop
+test_vanishing_folder
 test_command_line
 test_long_paths
 test_information_files
