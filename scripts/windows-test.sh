@@ -42,6 +42,7 @@ posix_fixtures+=':ConversionTest.HashCodeIsOfTheRealFolderName:MovieFileTextTest
 posix_fixtures+=':FolderScan.ListsCountsAndLogsLikeTheTreeHasIt:FolderScan.OrderIgnoresCaseAndTheFileSystemOrder'
 posix_fixtures+=':FolderScan.LinksIntoTheTreeAreNotWalkedTwice:ParallelConversion.*'
 posix_fixtures+=':FolderScan.CaseTwinsAreFoldersOfTheirOwn:FolderScan.AThousandSiblingsDifferingOnlyInCase'
+posix_fixtures+=':ShareFaultTest.NotOneFileTakenStopsBeforeTheDatabase'
 
 scenario unit
 # On drive C:, where the tests expect their current folder (Wine puts the host's on Z:).

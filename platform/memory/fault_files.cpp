@@ -27,7 +27,7 @@ InjectedFault Ask(FileCall call, std::string_view path) {
   std::unique_lock<std::mutex> guard(s.lock);
   for (size_t i = 0; i < s.rules.size(); ++i) {
     const Rule& r = s.rules[i];
-    if (r.call != call || path.find(r.path) == std::string_view::npos) continue;
+    if (r.call != call || !path.ends_with(r.path)) continue;
     if (s.seen[i]++ < r.skip) continue;
     ++s.hits;
     const InjectedFault fault{r.kind, r.after};

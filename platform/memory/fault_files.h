@@ -13,7 +13,7 @@ namespace plat::fault {
 
 struct Rule {
   FileCall call = FileCall::List;
-  std::string path;  // the rule applies to calls whose program path contains this text
+  std::string path;  // the rule applies to calls whose program path ends in this text
   FailKind kind = FailKind::InputOutput;  // None: no failure (for a rule that only holds)
   size_t after = 0;   // entries (List) or bytes (Read) that come through first
   int skip = 0;       // matching calls let through before the rule takes hold
