@@ -236,6 +236,7 @@ TEST_F(DialogueTest, AScanThatStopsLeavesThePreviousTableAndSaysWhy) {
   }
 }
 
+#ifndef _WIN32  // the fixture needs the POSIX drive map; the setting goes by setenv
 // A share that stops answering in an unattended run: the deadline ends the conversion
 // before the notice would ask for Esc, the table stays, and a key typed ahead is still
 // there for the editor.
@@ -259,6 +260,7 @@ TEST_F(DialogueTest, TheDeadlineEndsAConversionOnAShareThatStoppedAnswering) {
   EXPECT_EQ(plat::mem::Script().size(), 1u);  // the Esc typed ahead waits
   EXPECT_EQ(Protocol().back(), "Konvertierung abgebrochen, M:\\Filme\\kat.db nicht ver\xE4ndert");
 }
+#endif
 
 TEST_F(DialogueTest, AStatementFileThatCannotBeCreatedIsShownAndNothingIsLoaded) {
   std::filesystem::create_directories(Host("STMT.TXT"));  // a folder in the file's place
