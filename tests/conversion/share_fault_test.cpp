@@ -201,19 +201,21 @@ TEST_F(ShareWaitTest, AnAnswerInTimeTakesTheNoticeAway) {
     input_.Workers = workers;
     input_.ShareTimeout = 30;
     std::vector<int> seen;
+    std::thread answer;
     input_.Stalled = [&](int seconds) {
       seen.push_back(seconds);
       if (seconds > 0 && seen.size() == 1) {
         // The share answers a little later.
-        std::thread([] {
+        answer = std::thread([] {
           std::this_thread::sleep_for(std::chrono::milliseconds(200));
           plat::fault::Release();
-        }).detach();
+        });
       }
       return true;
     };
     plat::fault::Scope faults({{FileCall::List, "\\A\\*", FailKind::None, 0, 0, true}});
     EXPECT_FALSE(BuildStatementList(NewRun()));
+    if (answer.joinable()) answer.join();
     EXPECT_EQ(run_.StatementList.size(), 20u);
     ASSERT_GE(seen.size(), 2u);
     EXPECT_GT(seen.front(), 0);
