@@ -35,6 +35,9 @@ struct Dialogue {
   bool escaped = false;
   bool found = false;
   bool replaceOnFirstKey = true;
+  // The last conversion ended because the share did not answer: the next pass does not
+  // look at the start path before the user asks, or it would hang there.
+  bool shareSilent = false;
 };
 
 // The start-path field; Esc ends the dialogue.
@@ -336,6 +339,7 @@ void ShowStop(const ConversionRun& run, const std::string& database) {
 
 void Convert(Dialogue& d) {
   ClearStatusLine();
+  d.shareSilent = false;
   if (d.startPath != d.savedStartPath)
     WriteSettingValue(SettingsPath, "Programm", "Quelle", QuoteValue(SettingsText(d.startPath)));
   d.savedStartPath = d.startPath;
@@ -374,6 +378,7 @@ void Convert(Dialogue& d) {
   const std::string database = d.startPath + Settings.Zieldb;
   if (stopped) {
     ShowStop(run, database);
+    d.shareSilent = run.Stop.Kind == RunStop::Cancelled || run.Stop.Kind == RunStop::TimedOut;
     return;
   }
   if (failed) {
@@ -432,8 +437,8 @@ void ConversionDialogue() {
   for (;;) {
     WriteAt("<ESC> Ende", 2, 25, AlertColor, 0);
     WriteAt("Such-StartPfad (Quelle) (* f\xFC" "r Wahl):", 1, 7, kLabelColor, 0);
-    d.found = CheckFolder(d.startPath);
-    if (!d.found && !d.startPath.empty()) ShowNotFound(d.startPath);
+    d.found = !d.shareSilent && CheckFolder(d.startPath);
+    if (!d.found && !d.startPath.empty() && !d.shareSilent) ShowNotFound(d.startPath);
     if (d.found && Settings.AutoStart) {
       ShowPath(d.startPath);
       d.escaped = false;

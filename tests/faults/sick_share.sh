@@ -199,9 +199,13 @@ check_kept "abgebrochen nach VORLASQL_SHARE_TIMEOUT"
 CASE="a frozen server left with Esc"
 mount_share
 rm -f "$RUN/Protokoll.TXT" "$T/exit"
+# Interactive: after Esc the dialogue goes on and must not hang on the silent share.
+sed -i 's/^AutoStart = TRUE/AutoStart = FALSE/' "$RUN/vorla-sql.INI"
 tm new-session -d -s vss -x 80 -y 25 \
   "cd '$RUN' && stty -a >'$T/stty.before' && env XDG_RUNTIME_DIR='$XDG_RUNTIME_DIR' VORLASQL_DRIVES='$VORLASQL_DRIVES' ASAN_OPTIONS='$ASAN_OPTIONS' sh -c 'echo \$\$ >$T/pid; exec ./vorla-sql'; echo \$? >'$T/exit'; stty -a >'$T/stty.after'; sleep 3600"
 bounded_wait 30 '[ -s "$T/pid" ]' || fail "$CASE: the program did not start"
+bounded_wait 30 'tm capture-pane -p -t vss | grep -q "Such-StartPfad"' || fail "$CASE: no start path field"
+tm send-keys -t vss Enter
 listing
 kill -STOP "$relay_pid"
 bounded_wait 30 'tm capture-pane -p -t vss | grep -q "Keine Antwort vom Laufwerk seit"' ||
@@ -211,6 +215,8 @@ pressed=$(date +%s.%N)
 bounded_wait 5 'tm capture-pane -p -t vss | grep -q "Konvertierung mit <ESC> abgebrochen"' ||
   fail "$CASE: Esc did not end the conversion: $(tm capture-pane -p -t vss)"
 echo "$CASE: left $(awk -v a="$pressed" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }') s after Esc"
+bounded_wait 10 'tm capture-pane -p -t vss | grep -q "<ESC> Ende"' || fail "$CASE: the dialogue did not go on"
+tm send-keys -t vss Escape
 bounded_wait 10 'tm capture-pane -p -t vss | grep -q "Programmende"' || fail "$CASE: no end prompt"
 tm send-keys -t vss Enter
 # The terminal is given back before the process waits for its stuck worker.
