@@ -102,16 +102,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_port() {  # an unprivileged loopback port nobody listens on, other than $1
-  local p
-  for _ in $(seq 100); do
-    p=$((20000 + RANDOM % 40000))
-    [ "$p" != "${1:-}" ] && [ -z "$(ss -Hltn "sport = :$p")" ] && { echo "$p"; return 0; }
-  done
-  return 1
-}
-
-listening() { [ -n "$(ss -Hltn "src 127.0.0.1 and sport = :$1")" ]; }
+source bench/share_server.sh
+free_port() { share_free_port "$@"; }
+listening() { share_listening "$@"; }
 
 wait_for() {  # seconds, command...: polls the command until it succeeds
   local limit=$((SECONDS + $1))
@@ -124,36 +117,9 @@ wait_for() {  # seconds, command...: polls the command until it succeeds
 
 # The server: keys made for this run, an sshd that offers only the file transfer
 # subsystem, public-key login for this user only, on 127.0.0.1.
-timeout 30 ssh-keygen -q -t ed25519 -N '' -C vorla-share-host -f "$tmp/host_key"
-timeout 30 ssh-keygen -q -t ed25519 -N '' -C vorla-share-user -f "$tmp/user_key"
-cp "$tmp/user_key.pub" "$tmp/authorized_keys"
 sshd_port=$(free_port) || die "no free port for sshd"
 relay_port=$(free_port "$sshd_port") || die "no free port for the relay"
-cat >"$tmp/sshd_config" <<EOF
-ListenAddress 127.0.0.1
-Port $sshd_port
-HostKey $tmp/host_key
-PidFile $tmp/sshd.pid
-AuthorizedKeysFile $tmp/authorized_keys
-AllowUsers $user
-AuthenticationMethods publickey
-PubkeyAuthentication yes
-PasswordAuthentication no
-KbdInteractiveAuthentication no
-PermitEmptyPasswords no
-PermitRootLogin prohibit-password
-UsePAM no
-# The keys live under /tmp, which the strict ownership check refuses; the folder is 0700.
-StrictModes no
-AllowTcpForwarding no
-AllowAgentForwarding no
-X11Forwarding no
-PermitTTY no
-ForceCommand internal-sftp
-Subsystem sftp internal-sftp
-EOF
-# As root, sshd separates privileges into an empty folder it expects to exist.
-[ "$(id -u)" -ne 0 ] || mkdir -p -m 755 /run/sshd
+share_write_sshd "$tmp" "$sshd_port"
 timeout 10 /usr/sbin/sshd -t -f "$tmp/sshd_config" || die "sshd refuses its configuration"
 /usr/sbin/sshd -D -e -f "$tmp/sshd_config" 2>"$tmp/sshd.log" &
 sshd_pid=$!
@@ -162,14 +128,10 @@ wait_for 10 listening "$sshd_port" || die "sshd did not start: $(tail -n 3 "$tmp
 "$build/bench/vorla_share_relay" "$relay_port" "$sshd_port" "$delay_us" >"$tmp/relay.out" 2>"$tmp/relay.log" &
 relay_pid=$!
 wait_for 10 grep -q ready "$tmp/relay.out" || die "relay did not start: $(cat "$tmp/relay.log")"
-echo "[127.0.0.1]:$relay_port $(cut -d ' ' -f 1,2 "$tmp/host_key.pub")" >"$tmp/known_hosts"
+share_known_host "$tmp" "$relay_port"
 
 mount_share() {
-  sshfs -f -F /dev/null -p "$relay_port" \
-    -o IdentityFile="$tmp/user_key" -o IdentitiesOnly=yes -o BatchMode=yes \
-    -o UserKnownHostsFile="$tmp/known_hosts" -o GlobalKnownHostsFile=/dev/null \
-    -o StrictHostKeyChecking=yes -o PasswordAuthentication=no \
-    "$user@127.0.0.1:$tree" "$mnt" 2>>"$tmp/sshfs.log" &
+  share_sshfs "$tmp" "$relay_port" "$tree" "$mnt" 2>>"$tmp/sshfs.log" &
   sshfs_pid=$!
   wait_for 20 mountpoint -q "$mnt" || die "sshfs did not mount: $(tail -n 3 "$tmp/sshfs.log")"
 }

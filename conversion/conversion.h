@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/text_file.h"
+#include "platform/platform.h"
 
 // ---- one run
 struct ScanCountersRecord {
@@ -45,10 +46,23 @@ struct ConversionInput {
   std::function<void(std::string_view line)> Protocol;
   // Empty: nobody watches.
   std::function<void(Progress, const ScanCountersRecord&)> Observer;
-  // Threads that list folders and read files; 1: all on the calling thread; 0: chosen by
-  // VORLASQL_THREADS and the start folder's file system. Results are the same for any.
+  // Threads that list folders and read files (the calling thread waits on none of
+  // their calls); 0: chosen by VORLASQL_THREADS and the start folder's file system.
+  // Results are the same for any number.
   int Workers = 0;
+  // Asked about every 50 ms once no worker has answered for StallNoticeMs, with the
+  // seconds so far, and with 0 when answers come again; false ends the run
+  // (RunStop::Cancelled). Empty: nobody asked.
+  std::function<bool(int seconds)> Stalled = nullptr;
+  int StallNoticeMs = 5000;
+  // Seconds without any answer after which the run ends by itself (RunStop::TimedOut);
+  // 0: never.
+  int ShareTimeout = 0;
 };
+
+// Seconds a run waits for a share that does not answer (VORLASQL_SHARE_TIMEOUT): the
+// setting when it is a number of at least 1, else 120.
+int ShareTimeoutSeconds(std::string_view setting);
 
 // What the database receives for one movie: the six column values as UTF-8, each
 // the real text (never folded), in column order HashCode, Genre, Year, Rating,
@@ -72,9 +86,24 @@ struct KeptReadsDraft {
   size_t Recalled = 0;    // files taken from the previous kept file, not read
 };
 
+// Why a run stopped before the database, which then stays as it was.
+enum class RunStop : uint8_t {
+  None,
+  InputOutput,  // a folder or file could not be read: the share or the disk failed
+  NoXmlFile,    // not one information file to take (an unmounted share looks so)
+  Cancelled,    // Esc while the share did not answer
+  TimedOut,     // the share did not answer within the deadline
+};
+struct RunStopRecord {
+  RunStop Kind = RunStop::None;
+  std::string Path;    // the folder or file that failed
+  std::string Reason;  // the system's reason
+};
+
 struct ConversionRun {
   ConversionInput Input;
   ScanCountersRecord ScanCounters;
+  RunStopRecord Stop;                   // set by BuildStatementList
   std::string StatementFilePath;        // set by BuildStatementList
   std::string StatementFileReason;      // why STMT.TXT could not be made (the system's)
   std::vector<MovieRow> StatementList;  // one row per INSERT line of STMT.TXT, same order
@@ -82,8 +111,9 @@ struct ConversionRun {
   KeptReadsDraft Kept;
 };
 
-// Scan, STMT.TXT and the rows. True only when STMT.TXT cannot be created (then there
-// is nothing to load). Write and read failures throw IoError.
+// Scan, STMT.TXT and the rows. True when there is nothing to load: the scan stopped
+// (run.Stop says why; a STMT.TXT begun is removed) or STMT.TXT cannot be created.
+// Failures writing STMT.TXT throw IoError.
 bool BuildStatementList(ConversionRun& run);
 // The rows into StartPath + DatabaseName in one transaction; never throws, the
 // outcome is run.Load (also returned), a failure also goes to the protocol.

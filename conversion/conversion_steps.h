@@ -10,8 +10,18 @@
 #include <vector>
 
 #include "conversion/conversion.h"
+#include "platform/platform.h"
 
 // ---- folder scan
+// A failure of a folder or file below the start folder: one that says "gone" is an
+// input/output error when the start folder itself is no longer the one the scan began
+// in (a share unmounted leaves its bare mount point).
+struct StartFolderCheck {
+  std::string Path;
+  plat::FolderId Id;  // zeros: unknown, nothing to compare
+};
+plat::FileFailure CheckedFailure(plat::FileFailure failure, const StartFolderCheck& start);
+
 struct FileStamp {
   uint64_t Size = 0;
   int64_t WriteNs = 0;   // last write, ns since 1970 UTC; 0: unknown
@@ -28,8 +38,10 @@ struct FolderScan {
   // What the listing told of each of them, same order: a file whose stamp is as at the
   // last run need not be read again.
   std::vector<FileStamp> XmlFileStamps;
+  StartFolderCheck Start;  // the start folder as the scan found it
 };
-// Counts into run.ScanCounters; reports through run.Input.
+// Counts into run.ScanCounters; reports through run.Input. A folder gone or refused
+// counts as one without XML; an input/output error sets run.Stop and ends the scan.
 FolderScan ScanFolderTree(ConversionRun& run);
 
 // ---- movie record: reading, extracting, the line, the row

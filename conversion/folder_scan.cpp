@@ -9,6 +9,7 @@
 #include "conversion/conversion_steps.h"
 #include "conversion/kept_reads.h"
 #include "conversion/run_report.h"
+#include "conversion/share_wait.h"
 #include "conversion/worker_pool.h"
 #include "platform/platform.h"
 #include "base/short_text.h"
@@ -25,6 +26,7 @@ struct FolderIdHash {
 // needs no second listing.
 struct FolderXml {
   bool listed = false;
+  plat::FileFailure failure;  // why it could not be listed
   std::vector<plat::DirEntry> entries;
 };
 
@@ -39,6 +41,7 @@ struct Walk {
   std::unordered_multimap<uint64_t, uint32_t> index;
   std::unordered_set<plat::FolderId, FolderIdHash> ids;
   std::vector<FolderXml> xml;  // same index as folders
+  StartFolderCheck start;
 };
 
 uint64_t FolderHash(std::string_view path) {
@@ -70,16 +73,13 @@ long FindFolder(const Walk& walk, std::string_view path, uint64_t hash) {
 // Takes a folder into the list unless its physical folder is known (a link back into
 // the tree) or, on Windows, its name. POSIX names that differ only in letter case are
 // folders of their own; names decide there only for a folder without an identity. The
-// identity comes from the listing that showed the folder when it gave one.
-bool AddFolder(Walk& walk, std::string&& path, const plat::FolderId& listedId = {}) {
+// identity comes from the worker that listed the folder's parent.
+bool AddFolder(Walk& walk, std::string&& path, const plat::FolderId& id = {}) {
   uint64_t hash = FolderHash(path);
-  plat::FolderId id = listedId;
-  bool haveId;
+  const bool haveId = id != plat::FolderId{};
   if (plat::kWindows) {
     if (FindFolder(walk, path, hash) >= 0) return false;
-    haveId = id != plat::FolderId{} || plat::GetFolderId(path, id);
   } else {
-    haveId = id != plat::FolderId{} || plat::GetFolderId(path, id);
     if (!haveId && FindFolder(walk, path, hash) >= 0) return false;
   }
   if (haveId && !walk.ids.insert(id).second) return false;
@@ -107,22 +107,51 @@ bool IsSubfolder(const plat::DirEntry& e) {
 struct Listing {
   bool listed = false;
   std::vector<plat::DirEntry> entries;
+  plat::FileFailure failure;  // why it was not listed
+  std::string failedPath;     // the folder that failed: this one or a subfolder
+  plat::FolderId self;        // the start folder's identity, asked by its listing only
 };
 
-Listing ListEntries(const std::string& base, bool withIds) {
+Listing ListEntries(const std::string& base, const StartFolderCheck& start, bool isStart) {
   Listing listing;
-  // A folder that cannot be listed simply has no subfolders.
+  listing.failedPath = base;
+  if (isStart && !plat::GetFolderId(base, listing.self) &&
+      plat::LastFileFailure().kind == plat::FailKind::InputOutput) {
+    listing.failure = plat::LastFileFailure();
+    return listing;
+  }
+  // A folder gone or refused simply has no subfolders.
   listing.listed = plat::ListFolder(base + "*", listing.entries);
+  if (!listing.listed) {
+    listing.failure = CheckedFailure(plat::LastFileFailure(), start);
+    return listing;
+  }
   // Where the listing gives no identities, the worker asks for them, so the main thread
-  // waits on no file system call.
-  if (withIds)
-    for (plat::DirEntry& e : listing.entries)
-      if (IsSubfolder(e) && e.folder == plat::FolderId{})
-        plat::GetFolderId(base + e.name + '\\', e.folder);
+  // waits on no file system call. A subfolder gone meanwhile is taken by its name.
+  for (plat::DirEntry& e : listing.entries) {
+    if (!IsSubfolder(e) || e.folder != plat::FolderId{}) continue;
+    const std::string sub = base + e.name + '\\';
+    if (plat::GetFolderId(sub, e.folder)) continue;
+    plat::FileFailure failure = CheckedFailure(plat::LastFileFailure(), start);
+    if (failure.kind != plat::FailKind::InputOutput) continue;
+    listing.listed = false;
+    listing.failure = std::move(failure);
+    listing.failedPath = sub;
+    return listing;
+  }
   return listing;
 }
 
-void TakeListing(Walk& walk, size_t index, Listing&& listing) {
+// False when the listing failed with an input/output error: the scan stops there.
+bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
+  if (listing.failure.kind == plat::FailKind::InputOutput) {
+    walk.run.Stop = {RunStop::InputOutput, listing.failedPath, listing.failure.reason};
+    return false;
+  }
+  if (index == 0) {
+    walk.start = {walk.folders[0], listing.self};
+    if (listing.self != plat::FolderId{}) walk.ids.insert(listing.self);
+  }
   const std::string base = walk.folders[index];
   ScanCountersRecord& counters = walk.run.ScanCounters;
   std::vector<plat::DirEntry> xml;
@@ -140,37 +169,45 @@ void TakeListing(Walk& walk, size_t index, Listing&& listing) {
     if (MatchesXmlPattern(e.name)) xml.push_back(std::move(e));
   }
   walk.xml[index].listed = listing.listed;
+  walk.xml[index].failure = std::move(listing.failure);
   walk.xml[index].entries = std::move(xml);
   Report(walk.run, Progress::FolderListed);
+  return true;
 }
 
 // Lists every folder in the order found, which is level by level: a folder's subfolders
 // join the list behind everything found before them. Workers list ahead of the main
-// thread, which alone decides what joins.
+// thread, which alone decides what joins and itself waits on no file system call. The
+// start folder is listed alone first: the others compare against its identity.
 void WalkTree(Walk& walk) {
   int workers = RunWorkers(walk.run.Input);
-  if (workers <= 1) {
-    for (size_t i = 0; i < walk.folders.size(); ++i)
-      TakeListing(walk, i, ListEntries(walk.folders[i], false));
-    return;
-  }
   WorkerPool pool(workers);
   OrderedJobs<Listing> jobs(pool, JobWindow(workers));
-  for (size_t i = 0; i < walk.folders.size(); ++i) {
-    jobs.Fill(walk.folders.size(), [&](size_t k) {
-      return [base = walk.folders[k]] { return ListEntries(base, true); };
-    });
-    TakeListing(walk, i, jobs.Take(kWaitTick, [&] { Report(walk.run, Progress::Waiting); }));
+  ShareWait wait(walk.run);
+  try {
+    for (size_t i = 0; i < walk.folders.size(); ++i) {
+      jobs.Fill(walk.folders.size(), [&](size_t k) {
+        return [base = walk.folders[k], start = walk.start, k] { return ListEntries(base, start, k == 0); };
+      });
+      Listing listing = jobs.Take(kWaitTick, [&] { wait.Tick(); });
+      wait.Answered();
+      if (!TakeListing(walk, i, std::move(listing))) return;
+    }
+  } catch (const WaitEnded&) {
+    pool.Abandon();
   }
 }
 
 void CollectMatches(ConversionRun& run, FolderScan& scan, const std::string& base,
-                    const std::vector<plat::DirEntry>& entries) {
+                    const FolderXml& walked) {
   ScanCountersRecord& counters = run.ScanCounters;
+  const std::vector<plat::DirEntry>& entries = walked.entries;
   if (entries.empty()) {
     ++counters.EmptyFolderCount;
     Report(run, Progress::FolderWithoutXml);
-    Protocol(run, "Dir ohne XML: " + base);
+    // A folder gone or refused counts as one without XML, but says why.
+    Protocol(run, walked.listed ? "Dir ohne XML: " + base
+                                : "Dir nicht lesbar: " + base + " - " + walked.failure.reason);
   } else {
     for (const plat::DirEntry& e : entries) {
       if ((e.attributes & (plat::AttrDirectory | plat::AttrSystem | plat::AttrHidden)) != 0)
@@ -215,10 +252,26 @@ std::vector<size_t> SortPaths(std::vector<std::string>& paths) {
 
 }  // namespace
 
+plat::FileFailure CheckedFailure(plat::FileFailure failure, const StartFolderCheck& start) {
+  if (failure.kind != plat::FailKind::Gone || start.Id == plat::FolderId{}) return failure;
+  plat::FolderId now;
+  if (!plat::GetFolderId(start.Path, now)) {
+    plat::FileFailure startFailure = plat::LastFileFailure();
+    startFailure.kind = plat::FailKind::InputOutput;
+    startFailure.reason = "StartPfad " + start.Path + " nicht mehr erreichbar: " + startFailure.reason;
+    return startFailure;
+  }
+  if (now != start.Id)
+    return {plat::FailKind::InputOutput,
+            "StartPfad " + start.Path + " ist nicht mehr derselbe Ordner (Freigabe getrennt?)"};
+  return failure;
+}
+
 FolderScan ScanFolderTree(ConversionRun& run) {
-  Walk walk{run, {}, {}, {}, {}};
+  Walk walk{run, {}, {}, {}, {}, {}};
   AddFolder(walk, std::string(run.Input.StartPath));
   WalkTree(walk);
+  if (run.Stop.Kind != RunStop::None) return {};
   walk.index.clear();
   walk.ids.clear();
   FolderScan scan;
@@ -226,16 +279,10 @@ FolderScan ScanFolderTree(ConversionRun& run) {
   std::vector<size_t> folderOrder = SortPaths(scan.FolderList);
 
   for (size_t i = 0; i < scan.FolderList.size(); ++i) {
-    FolderXml& walked = walk.xml[folderOrder[i]];
-    const std::string& folder = scan.FolderList[i];
-    if (!walked.listed) {
-      // Vanished or refused while walked: look once more.
-      walked.entries.clear();
-      plat::ListFolder(folder + "*.XML", walked.entries);
-    }
-    CollectMatches(run, scan, folder, walked.entries);
+    CollectMatches(run, scan, scan.FolderList[i], walk.xml[folderOrder[i]]);
   }
   walk.xml.clear();
+  scan.Start = std::move(walk.start);
   std::vector<size_t> order = SortPaths(scan.XmlFileList);
   std::vector<int64_t> times;
   times.reserve(order.size());

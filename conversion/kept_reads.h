@@ -50,13 +50,6 @@ struct KeptReads {
 // after the scan, before the first file is read (the run's start for the trust rule).
 KeptReads RecallReads(ConversionRun& run, const FolderScan& scan);
 
-// File k of the scan: made from the kept entry when the file is as it was, else by
-// read (which gives what ReadMovie gives); what it gave is noted either way. Safe to
-// call from several threads for different k.
-template <class Read>
-std::optional<MovieEntry> RecallOrRead(KeptReads& kept, const ConversionInput& input,
-                                       const FolderScan& scan, size_t k, Read&& read);
-
 // This run's entries, for KeepReads once the load succeeded.
 void DraftKeptReads(ConversionRun& run, const FolderScan& scan, KeptReads&& kept);
 // Writes the kept file whole, in place of the old one. A failure leaves the old one,
@@ -68,13 +61,3 @@ void KeepReads(const ConversionRun& run);
 std::optional<MovieEntry> RecallEntry(KeptReads& kept, const ConversionInput& input,
                                       const FolderScan& scan, size_t k);
 void NoteRead(KeptReads& kept, const FolderScan& scan, size_t k, const MovieEntry& entry);
-
-template <class Read>
-std::optional<MovieEntry> RecallOrRead(KeptReads& kept, const ConversionInput& input,
-                                       const FolderScan& scan, size_t k, Read&& read) {
-  std::optional<MovieEntry> entry = RecallEntry(kept, input, scan, k);
-  if (entry) return entry;
-  entry = read();
-  if (entry) NoteRead(kept, scan, k, *entry);
-  return entry;
-}

@@ -3,8 +3,11 @@
 #include "conversion/conversion_steps.h"
 #include <optional>
 
+#include "platform/platform.h"
+
 #include "conversion/kept_reads.h"
 #include "conversion/run_report.h"
+#include "conversion/share_wait.h"
 #include "conversion/worker_pool.h"
 
 namespace {
@@ -23,44 +26,105 @@ void CommitMovie(ConversionRun& run, TextFile& statementFile, std::string_view x
   run.StatementList.push_back(std::move(entry.Row));
 }
 
-// One file read and taken apart, as a worker does it; empty when it cannot be opened.
-std::optional<MovieEntry> ReadMovie(const ConversionInput& input, const std::string& path,
-                                    int64_t writeTime) {
+// One file read and taken apart, as a worker does it; without an entry when it cannot
+// be read, with the reason.
+struct MovieRead {
+  std::optional<MovieEntry> entry;
+  plat::FileFailure failure;
+};
+
+MovieRead ReadMovie(const ConversionInput& input, const std::string& path, int64_t writeTime,
+                    const StartFolderCheck& start) {
   thread_local std::string text;  // one buffer per thread for the files of the run
-  bool cut = false;
-  if (!ReadMovieText(path, text, writeTime, &cut)) return std::nullopt;
-  MovieEntry entry = MakeMovieEntry(input, path, text, writeTime);
-  entry.Cut = cut;
-  return entry;
+  MovieRead read;
+  try {
+    bool cut = false;
+    if (ReadMovieText(path, text, writeTime, &cut)) {
+      read.entry = MakeMovieEntry(input, path, text, writeTime);
+      read.entry->Cut = cut;
+    } else {
+      read.failure = CheckedFailure(plat::LastFileFailure(), start);
+    }
+  } catch (const IoError& e) {
+    // A read that fails midway: the file is there, its content is not to be had.
+    read.failure = {plat::FailKind::InputOutput, e.reason};
+  }
+  return read;
+}
+
+// File k of the scan: taken from the kept file when it is as it was, else read; what it
+// gave is noted for the next run. A file read only in part is read again every time, so
+// its protocol line comes every time.
+MovieRead RecallOrReadMovie(KeptReads& kept, const ConversionInput& input,
+                            const FolderScan& scan, size_t k) {
+  if (std::optional<MovieEntry> entry = RecallEntry(kept, input, scan, k))
+    return {std::move(entry), {}};
+  MovieRead read = ReadMovie(input, scan.XmlFileList[k], scan.XmlFileTimes[k], scan.Start);
+  if (read.entry && !read.entry->Cut) NoteRead(kept, scan, k, *read.entry);
+  return read;
 }
 
 // Every movie file in the scan's order. Workers read ahead; the main thread takes each
-// result in turn, so a read error stops the run at the same file as without them.
-void CommitMovies(ConversionRun& run, TextFile& statementFile, const FolderScan& scan,
-                  KeptReads& kept) {
-  const ConversionInput& input = run.Input;
+// result in turn, so a read error stops the run at the same file with any number of
+// them. A file gone or refused gives no row and a protocol line; an input/output error
+// stops the run there, the count then holding only the files taken.
+void CommitInOrder(ConversionRun& run, TextFile& statementFile, WorkerPool& pool, ShareWait& wait,
+                   const std::shared_ptr<const ConversionInput>& input,
+                   const std::shared_ptr<const FolderScan>& shared,
+                   const std::shared_ptr<KeptReads>& kept) {
+  const FolderScan& scan = *shared;
   const std::vector<std::string>& files = scan.XmlFileList;
-  int workers = RunWorkers(input);
-  if (workers <= 1) {
-    for (size_t i = 0; i < files.size(); ++i)
-      if (std::optional<MovieEntry> entry = RecallOrRead(kept, input, scan, i, [&] {
-            return ReadMovie(input, files[i], scan.XmlFileTimes[i]);
-          }))
-        CommitMovie(run, statementFile, files[i], std::move(*entry));
-    return;
-  }
-  WorkerPool pool(workers);
-  OrderedJobs<std::optional<MovieEntry>> jobs(pool, JobWindow(workers));
+  OrderedJobs<MovieRead> jobs(pool, JobWindow(pool.Threads()));
+  int32_t taken = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     jobs.Fill(files.size(), [&](size_t k) {
-      return [&input, &files, &scan, &kept, k] {
-        return RecallOrRead(kept, input, scan, k,
-                            [&] { return ReadMovie(input, files[k], scan.XmlFileTimes[k]); });
+      return [input, shared, kept, k] {
+        return RecallOrReadMovie(*kept, *input, *shared, k);
       };
     });
-    if (std::optional<MovieEntry> entry =
-            jobs.Take(kWaitTick, [&] { Report(run, Progress::Waiting); }))
-      CommitMovie(run, statementFile, files[i], std::move(*entry));
+    MovieRead read = jobs.Take(kWaitTick, [&] { wait.Tick(); });
+    wait.Answered();
+    if (read.entry) {
+      CommitMovie(run, statementFile, files[i], std::move(*read.entry));
+      ++taken;
+      continue;
+    }
+    if (read.failure.kind == plat::FailKind::InputOutput) {
+      run.Stop = {RunStop::InputOutput, files[i], read.failure.reason};
+      run.ScanCounters.XmlFileCount = taken;
+      Report(run, Progress::FolderCollected);
+      return;
+    }
+    Protocol(run, "XML nicht lesbar: " + files[i] + " - " + read.failure.reason);
+    --run.ScanCounters.XmlFileCount;
+    Report(run, Progress::FolderCollected);
+  }
+  // The share may have gone after the last file: the load must not make a new database
+  // in its bare mount point.
+  OrderedJobs<plat::FileFailure> check(pool, 1);
+  check.Fill(1, [&](size_t) {
+    return [start = scan.Start] { return CheckedFailure({plat::FailKind::Gone, {}}, start); };
+  });
+  plat::FileFailure start = check.Take(kWaitTick, [&] { wait.Tick(); });
+  if (start.kind == plat::FailKind::InputOutput)
+    run.Stop = {RunStop::InputOutput, scan.Start.Path, start.reason};
+}
+
+// The workers the run gives up on (Esc, the deadline) may come back after it: their
+// jobs own what they read.
+void CommitMovies(ConversionRun& run, TextFile& statementFile,
+                  const std::shared_ptr<const FolderScan>& shared,
+                  const std::shared_ptr<KeptReads>& kept) {
+  auto input = std::make_shared<ConversionInput>(run.Input);
+  input->Protocol = nullptr;
+  input->Observer = nullptr;
+  input->Stalled = nullptr;
+  WorkerPool pool(RunWorkers(*input));
+  ShareWait wait(run);
+  try {
+    CommitInOrder(run, statementFile, pool, wait, input, shared, kept);
+  } catch (const WaitEnded&) {
+    pool.Abandon();
   }
 }
 
@@ -70,6 +134,11 @@ bool BuildStatementList(ConversionRun& run) {
   const ConversionInput& input = run.Input;
   FolderScan scan = ScanFolderTree(run);
   run.StatementFilePath = input.StatementFolder + "STMT.TXT";
+  // Not one file: an unmounted share's bare mount point looks exactly so, and an
+  // empty table would replace the catalogue.
+  if (run.Stop.Kind == RunStop::None && scan.XmlFileList.empty())
+    run.Stop = {RunStop::NoXmlFile, input.StartPath, {}};
+  if (run.Stop.Kind != RunStop::None) return true;
   TextFile statementFile;
   try {
     statementFile.Open(run.StatementFilePath, TextFile::Mode::Create);
@@ -80,9 +149,18 @@ bool BuildStatementList(ConversionRun& run) {
   try {
     for (const ScriptStatement& s : ScriptHead(input.Table)) statementFile.WriteLine(s.FileText);
     run.StatementList.reserve(run.StatementList.size() + scan.XmlFileList.size());
-    KeptReads kept = RecallReads(run, scan);
-    CommitMovies(run, statementFile, scan, kept);
-    DraftKeptReads(run, scan, std::move(kept));
+    auto shared = std::make_shared<const FolderScan>(std::move(scan));
+    auto kept = std::make_shared<KeptReads>(RecallReads(run, *shared));
+    CommitMovies(run, statementFile, shared, kept);
+    if (run.Stop.Kind == RunStop::None && run.StatementList.empty())
+      run.Stop = {RunStop::NoXmlFile, input.StartPath, {}};
+    if (run.Stop.Kind != RunStop::None) {
+      // A script cut off after its drop line must not be run by hand.
+      statementFile.CloseQuietly();
+      plat::DeleteFile(run.StatementFilePath);
+      return true;
+    }
+    DraftKeptReads(run, *shared, std::move(*kept));
     statementFile.WriteLine(ScriptCommit(run.StatementList.size()).FileText);
     // A full disk must show up here, not as a cut-off file reported as written.
     statementFile.Flush();

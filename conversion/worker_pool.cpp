@@ -1,43 +1,63 @@
 // The worker pool and how many workers a run gets.
 #include "conversion/worker_pool.h"
 
+#include <atomic>
 #include <charconv>
 
 #include "conversion/conversion_steps.h"
 #include "platform/platform.h"
 
+namespace {
+std::atomic<bool> gAnyAbandoned{false};
+}  // namespace
+
 WorkerPool::WorkerPool(int threads) {
   threads_.reserve(static_cast<size_t>(threads));
-  for (int i = 0; i < threads; ++i) threads_.push_back(plat::StartWorker([this] { Run(); }));
+  for (int i = 0; i < threads; ++i)
+    threads_.push_back(plat::StartWorker([shared = shared_] { Run(shared); }));
 }
 
 WorkerPool::~WorkerPool() {
   {
-    std::lock_guard<std::mutex> guard(lock_);
-    stopping_ = true;
-    jobs_.clear();
+    std::lock_guard<std::mutex> guard(shared_->lock);
+    shared_->stopping = true;
+    shared_->jobs.clear();
   }
-  wake_.notify_all();
-  for (std::thread& t : threads_) t.join();
+  shared_->wake.notify_all();
+  for (std::thread& t : threads_)
+    if (t.joinable()) t.join();
 }
 
 void WorkerPool::Post(std::function<void()> job) {
   {
-    std::lock_guard<std::mutex> guard(lock_);
-    jobs_.push_back(std::move(job));
+    std::lock_guard<std::mutex> guard(shared_->lock);
+    shared_->jobs.push_back(std::move(job));
   }
-  wake_.notify_one();
+  shared_->wake.notify_one();
 }
 
-void WorkerPool::Run() {
+void WorkerPool::Abandon() {
+  gAnyAbandoned = true;
+  {
+    std::lock_guard<std::mutex> guard(shared_->lock);
+    shared_->stopping = true;
+    shared_->jobs.clear();
+  }
+  shared_->wake.notify_all();
+  for (std::thread& t : threads_) t.detach();
+}
+
+bool WorkerPool::AnyAbandoned() { return gAnyAbandoned; }
+
+void WorkerPool::Run(const std::shared_ptr<Shared>& shared) {
   for (;;) {
     std::function<void()> job;
     {
-      std::unique_lock<std::mutex> guard(lock_);
-      wake_.wait(guard, [this] { return stopping_ || !jobs_.empty(); });
-      if (stopping_) return;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
+      std::unique_lock<std::mutex> guard(shared->lock);
+      shared->wake.wait(guard, [&] { return shared->stopping || !shared->jobs.empty(); });
+      if (shared->stopping) return;
+      job = std::move(shared->jobs.front());
+      shared->jobs.pop_front();
     }
     job();
   }
@@ -51,14 +71,26 @@ constexpr int kLocalWorkers = 4;
 constexpr int kMaxWorkers = 64;
 }  // namespace
 
-int ChooseWorkerCount(std::string_view setting, bool network) {
+namespace {
+// A whole number of at least 1 between blanks; 0 for anything else.
+int PositiveSetting(std::string_view setting) {
   while (!setting.empty() && setting.front() == ' ') setting.remove_prefix(1);
   while (!setting.empty() && setting.back() == ' ') setting.remove_suffix(1);
   int value = 0;
   auto [end, error] = std::from_chars(setting.data(), setting.data() + setting.size(), value);
-  if (error == std::errc() && end == setting.data() + setting.size() && value >= 1)
-    return value > kMaxWorkers ? kMaxWorkers : value;
+  return error == std::errc() && end == setting.data() + setting.size() && value >= 1 ? value : 0;
+}
+}  // namespace
+
+int ChooseWorkerCount(std::string_view setting, bool network) {
+  if (int value = PositiveSetting(setting)) return value > kMaxWorkers ? kMaxWorkers : value;
   return network ? kNetworkWorkers : kLocalWorkers;
+}
+
+int ShareTimeoutSeconds(std::string_view setting) {
+  constexpr int kDefaultShareTimeout = 120;
+  if (int value = PositiveSetting(setting)) return value;
+  return kDefaultShareTimeout;
 }
 
 int WorkerCountFor(const std::string& startPath) {

@@ -19,20 +19,30 @@
 class WorkerPool {
  public:
   explicit WorkerPool(int threads);
-  // Drops the jobs not yet started and waits for the running ones.
+  // Drops the jobs not yet started and waits for the running ones, unless abandoned.
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   int Threads() const { return static_cast<int>(threads_.size()); }
   void Post(std::function<void()> job);
+  // The run gives up on its workers (a share that does not answer holds them in the
+  // kernel): they are not waited for and end on their own once free; the jobs must own
+  // what they use.
+  void Abandon();
+  // Whether any pool of the process was abandoned: the process must then end without
+  // waiting for its threads.
+  static bool AnyAbandoned();
 
  private:
-  void Run();
-  std::mutex lock_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> jobs_;
-  bool stopping_ = false;
+  struct Shared {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    bool stopping = false;
+  };
+  static void Run(const std::shared_ptr<Shared>& shared);
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
   std::vector<std::thread> threads_;
 };
 

@@ -26,6 +26,7 @@ constexpr int kPathRow = 8;
 constexpr int kNotFoundRow = 9;
 constexpr int kCounterColumn = 16;
 constexpr int kCounterWidth = 4;
+constexpr int kStallRow = 20;
 
 struct Dialogue {
   std::string startPath;
@@ -34,6 +35,9 @@ struct Dialogue {
   bool escaped = false;
   bool found = false;
   bool replaceOnFirstKey = true;
+  // The last conversion ended because the share did not answer: the next pass does not
+  // look at the start path before the user asks, or it would hang there.
+  bool shareSilent = false;
 };
 
 // The start-path field; Esc ends the dialogue.
@@ -314,19 +318,107 @@ void ShowProgress(Progress step, const ScanCountersRecord& c) {
   }
 }
 
+// What stopped a scan before the database, as the screen, the protocol and the line for
+// scripts say it; the database stays as it was.
+struct StopTexts {
+  std::string headline;  // screen row 17
+  std::string detail;    // screen row 18
+  std::string protocol;  // protocol line
+  std::string outcome;   // line for scripts
+};
+
+StopTexts DescribeStop(const RunStopRecord& stop, const std::string& database) {
+  const std::string unchanged = database + " nicht ver\xE4ndert";
+  switch (stop.Kind) {
+    case RunStop::InputOutput:
+      return {"Ein-/Ausgabefehler: " + stop.Path, stop.Reason,
+              "Ein-/Ausgabefehler bei " + stop.Path + ": " + stop.Reason,
+              "Ein-/Ausgabefehler bei " + stop.Path + ": " + stop.Reason + ", " + unchanged};
+    case RunStop::NoXmlFile:
+      return {"Keine XML-Datei gefunden", "in " + stop.Path,
+              "Keine XML-Datei gefunden in " + stop.Path,
+              "keine XML-Datei gefunden in " + stop.Path + ", " + unchanged};
+    case RunStop::Cancelled:
+      return {"Konvertierung mit <ESC> abgebrochen", stop.Path + ": " + stop.Reason,
+              "Abgebrochen mit <ESC>: " + stop.Path + ": " + stop.Reason,
+              "abgebrochen mit <ESC>: " + stop.Path + ": " + stop.Reason + ", " + unchanged};
+    case RunStop::TimedOut:
+    case RunStop::None:
+      break;
+  }
+  return {"Konvertierung abgebrochen (VORLASQL_SHARE_TIMEOUT)", stop.Path + ": " + stop.Reason,
+          "Abgebrochen nach VORLASQL_SHARE_TIMEOUT: " + stop.Path + ": " + stop.Reason,
+          "abgebrochen nach VORLASQL_SHARE_TIMEOUT: " + stop.Path + ": " + stop.Reason + ", " +
+              unchanged};
+}
+
+// The notice while the share does not answer. Esc (or Ctrl+C) typed while it shows
+// ends the conversion; keys typed before it appeared keep waiting for the editor, so a
+// key typed ahead never cancels a run.
+struct StallNotice {
+  bool shown = false;
+  size_t typedAhead = 0;  // events waiting when it appeared
+};
+
+bool ServeStall(StallNotice& notice, int seconds) {
+  if (seconds == 0) {
+    if (notice.shown) WriteAt("", 1, kStallRow, 0, kFieldWidth);
+    notice.shown = false;
+    return true;
+  }
+  plat::InputEvent ev;
+  if (!notice.shown) {
+    notice.shown = true;
+    notice.typedAhead = 0;
+    while (plat::PeekInputEvent(notice.typedAhead, ev)) ++notice.typedAhead;
+  }
+  WriteAt("Keine Antwort vom Laufwerk seit " + IntToShort(seconds) +
+              " s  -  <ESC> bricht die Konvertierung ab",
+          1, kStallRow, AlertColor, kFieldWidth);
+  PresentNow();
+  for (size_t i = notice.typedAhead; plat::PeekInputEvent(i, ev); ++i) {
+    const plat::KeyEvent& k = ev.key;
+    const bool ctrl = (k.controlKeyState & (plat::LeftCtrlPressed | plat::RightCtrlPressed)) != 0;
+    if (ev.kind == plat::InputEvent::Kind::Key && k.keyDown &&
+        (k.virtualKey == plat::VkEscape || (ctrl && k.virtualKey == 'C'))) {
+      plat::DropInputEvents(notice.typedAhead);
+      return false;
+    }
+  }
+  return true;
+}
+
+void ShowStop(const ConversionRun& run, const std::string& database) {
+  const StopTexts texts = DescribeStop(run.Stop, database);
+  WriteAt("", 1, kStallRow, 0, kFieldWidth);
+  WriteAt(texts.headline, 1, 17, 0, kFieldWidth);
+  WriteAt(texts.detail, 1, 18, 0, kFieldWidth);
+  WriteAt(database + " nicht ver\xE4ndert", 1, 19, 0, kFieldWidth);
+  Log(texts.protocol);
+  Log("Konvertierung abgebrochen, " + database + " nicht ver\xE4ndert");
+  RunOutcome.lastConversionFailed = true;
+  WriteScriptLine(ConversionLine(database, run.ScanCounters, texts.outcome));
+  WriteAt("Leere XML/Dir in " + ProtocolPath, 1, 22, kLabelColor, 0);
+  if (ProtocolFile) ProtocolFile->Flush();
+}
+
 void Convert(Dialogue& d) {
   ClearStatusLine();
+  d.shareSilent = false;
   if (d.startPath != d.savedStartPath)
     WriteSettingValue(SettingsPath, "Programm", "Quelle", QuoteValue(SettingsText(d.startPath)));
   d.savedStartPath = d.startPath;
   ConversionRun run;
+  StallNotice notice;
   run.Input = {.StartPath = d.startPath,
                .DatabaseName = Settings.Zieldb,
                .Table = Settings.Table,
                .FolderAsUtf8 = Settings.FolderAsUtf8,
                .StatementFolder = ProgramFolder,
                .Protocol = LogNow,
-               .Observer = ShowProgress};
+               .Observer = ShowProgress,
+               .Stalled = [&notice](int seconds) { return ServeStall(notice, seconds); },
+               .ShareTimeout = ShareTimeoutSeconds(plat::EnvironmentValue("VORLASQL_SHARE_TIMEOUT"))};
   for (int row : {9, 16, 17}) BlankRow(row);
   static const char* const kLabels[] = {"Verzeichnisse:", "XML-Dateien:  ", "Leere XML:    ",
                                         "Leere Dir:    "};
@@ -345,9 +437,15 @@ void Convert(Dialogue& d) {
   SetColorCode(AlertColor);
 
   const bool failed = BuildStatementList(run);
-  if (failed) WriteAt(" Fehler beim Anlegen der SQL-Liste ", 1, 18, AlertColor, 0);
+  const bool stopped = run.Stop.Kind != RunStop::None;
+  if (failed && !stopped) WriteAt(" Fehler beim Anlegen der SQL-Liste ", 1, 18, AlertColor, 0);
   LogCounters(run.ScanCounters);
   const std::string database = d.startPath + Settings.Zieldb;
+  if (stopped) {
+    ShowStop(run, database);
+    d.shareSilent = run.Stop.Kind == RunStop::Cancelled || run.Stop.Kind == RunStop::TimedOut;
+    return;
+  }
   if (failed) {
     RunOutcome.lastConversionFailed = true;
     const std::string why =
@@ -409,8 +507,8 @@ void ConversionDialogue(const SettingsLoadResult& settingsLoad) {
   for (;;) {
     WriteAt("<ESC> Ende", 2, 25, AlertColor, 0);
     WriteAt("Such-StartPfad (Quelle) (* f\xFC" "r Wahl):", 1, 7, kLabelColor, 0);
-    d.found = CheckFolder(d.startPath);
-    if (!d.found && !d.startPath.empty()) ShowNotFound(d.startPath);
+    d.found = !d.shareSilent && CheckFolder(d.startPath);
+    if (!d.found && !d.startPath.empty() && !d.shareSilent) ShowNotFound(d.startPath);
     if (d.found && Settings.AutoStart) {
       ShowPath(d.startPath);
       d.escaped = false;

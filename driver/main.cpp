@@ -9,6 +9,7 @@
 #include "base/text_file.h"
 #include "console/console.h"
 #include "conversion/conversion.h"
+#include "conversion/worker_pool.h"
 #include "driver/command_line.h"
 #include "driver/driver.h"
 #include "driver/outcome_lines.h"
@@ -40,6 +41,13 @@ int AnswerArguments(const std::vector<std::string>& args) {
   return answer.exitCode;
 }
 
+// Workers left stuck on a share that did not answer are not waited for: everything is
+// written by now, and the process ends as soon as the system lets it.
+int Finish(int code) {
+  if (WorkerPool::AnyAbandoned()) plat::EndProcessNow(code);
+  return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,7 +59,7 @@ int main(int argc, char** argv) {
   } catch (const IoError& e) {
     plat::ConsoleRestore();
     ReportIoError(e);
-    return 2;
+    return Finish(2);
   } catch (const EndOfInput&) {
     code = 1;  // input ended at the second-copy message: nothing was done
   } catch (const std::exception& e) {
@@ -59,12 +67,12 @@ int main(int argc, char** argv) {
     plat::ConsoleRestore();
     std::fprintf(stderr, "Vorla-SQL: Abbruch: %s\n", e.what());
     WriteScriptLine(StopLine(std::string("Abbruch: ") + e.what()));
-    return 2;
+    return Finish(2);
   }
   plat::ConsoleRestore();
   // A failed conversion has told the script already; any other failure says why here.
   if (code == 1 && !RunOutcome.lastConversionFailed)
     WriteScriptLine(StopLine(RunOutcome.stopReason.empty() ? "Eingabe beendet vor einer Konvertierung"
                                                            : RunOutcome.stopReason));
-  return code;
+  return Finish(code);
 }

@@ -91,6 +91,19 @@ int StartupSequence() {
   } catch (const EndOfInput&) {
     // Nobody is left to answer: end the run as at the end prompt.
     RunOutcome.endedByEndOfInput = true;
+  } catch (const IoError& e) {
+    // The stop is the protocol's last line, unless the protocol is what failed.
+    if (ProtocolFile && e.path != ProtocolText.Path()) {
+      try {
+        ProtocolText.WriteLine("");
+        ProtocolText.WriteLine("Ein-/Ausgabefehler: " + e.path + ": " + e.reason + ", Programm abgebrochen");
+        ProtocolText.Flush();
+      } catch (const IoError&) {
+        // The report on the screen and the exit code still tell it.
+      }
+    }
+    ProtocolFile = nullptr;
+    throw;
   } catch (...) {
     ProtocolFile = nullptr;
     throw;

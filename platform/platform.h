@@ -51,9 +51,27 @@ struct DirEntry {
   FolderId fileId;           // a file's identity (device and inode)
 };
 
+// How a file call failed. The caller decides what each kind means: a folder that is
+// gone or refused is one without files, an input/output error means the data cannot
+// be trusted (a share that broke off, a failing disk).
+enum class FailKind : uint8_t {
+  None,
+  Gone,         // no such file or folder
+  Denied,       // no permission
+  InputOutput,  // everything else: device, network, share
+};
+struct FileFailure {
+  FailKind kind = FailKind::None;
+  std::string reason;  // the system's text
+};
+// The last failure of ListFolder, FindEntry, GetFolderId, OpenFile or ReadFile on this
+// thread (as GetLastError); a call that succeeds leaves it as it was.
+const FileFailure& LastFileFailure();
+
 // Entries matching "<folder>\<pattern>" (Windows wildcards * and ?, case-insensitive),
 // sorted by the bytes of their names; every folder but a drive's root lists "." and
-// ".." first (folders whose time may be unknown). False when the folder cannot be listed.
+// ".." first (folders whose time may be unknown). False when the folder cannot be
+// listed or its listing broke off midway (never a shortened list).
 bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out);
 
 // The one entry a path names (no wildcards), with its name as stored on disk.
@@ -124,6 +142,10 @@ LocalTime NowLocal();
 // Takes the system-wide lock of that name for the life of the process; false when
 // another process holds it.
 bool AcquireInstanceLock(std::string_view name);
+// Ends the process at once with the exit code, without waiting for its worker threads
+// (a share that does not answer can hold one in the kernel): the lock is given up
+// first, so a new copy can start while the system still holds this one.
+[[noreturn]] void EndProcessNow(int exitCode);
 
 // ---------------------------------------------------------------- command line and streams
 // The Windows backend: its command line also takes "/?" and it has no drive map.
@@ -222,6 +244,11 @@ struct InputEvent {
 bool ReadInputEvent(InputEvent& ev);
 // Discards every queued input event.
 void FlushInput();
+// Events typed while the program works, without waiting for any: the index-th of those
+// that wait to be read (0 the oldest); false when fewer wait. They stay queued.
+bool PeekInputEvent(size_t index, InputEvent& ev);
+// Drops the waiting events from the index-th on.
+void DropInputEvents(size_t from);
 // Processed input (Ctrl+C as a signal) on or off.
 void SetProcessedInput(bool on);
 

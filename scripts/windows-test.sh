@@ -43,6 +43,7 @@ posix_fixtures+=':FolderScan.ListsCountsAndLogsLikeTheTreeHasIt:FolderScan.Order
 posix_fixtures+=':FolderScan.LinksIntoTheTreeAreNotWalkedTwice:ParallelConversion.*:KeptReads.*'
 posix_fixtures+=':FolderScan.CaseTwinsAreFoldersOfTheirOwn:FolderScan.AThousandSiblingsDifferingOnlyInCase'
 posix_fixtures+=':DatabaseLoader.ALineWithASecondStatementRunsNothing:DatabaseLoader.TheCommitWaitsForAReaderToFinish'
+posix_fixtures+=':ShareFaultTest.NotOneFileTakenStopsBeforeTheDatabase'
 
 scenario unit
 # On drive C:, where the tests expect their current folder (Wine puts the host's on Z:).
@@ -69,6 +70,7 @@ test_chooser_and_capture
 test_second_copy
 test_console_keys
 test_unattended_loop
+test_vanishing_folder
 test_command_line
 test_long_paths
 test_information_files

@@ -108,4 +108,14 @@ void FlushInput() {
 }
 void SetProcessedInput(bool on) { mem::gProcessed = on; }
 
+bool PeekInputEvent(size_t index, InputEvent& ev) {
+  if (index >= mem::gScript.size()) return false;
+  ev = mem::gScript[index].event;
+  return true;
+}
+
+void DropInputEvents(size_t from) {
+  while (mem::gScript.size() > from) mem::gScript.pop_back();
+}
+
 }  // namespace plat

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file_failure.h"
 #include "platform/platform.h"
 #include "platform/posix/files_map.h"
 
@@ -17,6 +18,8 @@ namespace plat {
 struct File {
   int fd = -1;
   int64_t readSize = -1;  // size at opening, for a file opened to read; -1 otherwise
+  InjectedFault fault = {};  // a test's fault for the reads, after fault.after bytes
+  size_t delivered = 0;
 };
 
 namespace {
@@ -29,8 +32,19 @@ using posix::ResolvePath;
 
 constexpr int64_t kUnixEpochAsFileTime = 116444736000000000LL;  // 1970-01-01 in 100 ns since 1601
 
+// Every failure is also the thread's last one, with its kind.
 void SetReason(std::string* reason, int err) {
+  NoteFileFailure(FailKindOfErrno(err), std::strerror(err));
   if (reason) *reason = std::strerror(err);
+}
+
+bool Fail(int err) {
+  SetReason(nullptr, err);
+  return false;
+}
+
+bool FailInjected(const InjectedFault& fault) {
+  return NoteFileFailure(fault.kind, InjectedReason(fault.kind));
 }
 
 int64_t FileTimeOf(const struct timespec& t) {
@@ -96,13 +110,16 @@ class FolderReader {
   FolderReader& operator=(const FolderReader&) = delete;
 
   int Fd() const { return fd_; }
-  // The next name; nullptr at the end (or when the folder cannot be read further).
+  // The error that ended the listing early; 0 when it reached the end.
+  int Error() const { return error_; }
+  // The next name; nullptr at the end or when the folder cannot be read further.
   const char* Next() {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 30)
     if (pos_ >= end_) {
       ssize_t n;
       do n = getdents64(fd_, buffer_.data(), buffer_.size());
       while (n < 0 && errno == EINTR);
+      if (n < 0) error_ = errno;
       if (n <= 0) return nullptr;
       pos_ = 0;
       end_ = static_cast<size_t>(n);
@@ -111,7 +128,9 @@ class FolderReader {
     pos_ += e->d_reclen;
     return e->d_name;
 #else
+    errno = 0;
     dirent* e = readdir(dir_);
+    if (!e) error_ = errno;
     return e ? e->d_name : nullptr;
 #endif
   }
@@ -124,6 +143,7 @@ class FolderReader {
   }
 
   int fd_ = -1;
+  int error_ = 0;
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 30)
   std::vector<char> buffer_;
   size_t pos_ = 0, end_ = 0;
@@ -156,10 +176,18 @@ bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey, b
     if (name == "." || name == "..") continue;
     if (!all && !matches(posix::FoldChars(posix::HostNameChars(name)))) continue;
     DirEntry entry;
-    if (!DescribeEntry(fd, hostName, posix::ProgramName(name), entry)) continue;
+    if (!DescribeEntry(fd, hostName, posix::ProgramName(name), entry)) {
+      if (IsGone(errno)) continue;  // removed since the folder was read
+      return false;
+    }
     if (entry.attributes & AttrDirectory)
       posix::NoteListedFolder(folderKey, hostFolder, entry.name, name);
     out.push_back(std::move(entry));
+  }
+  // A listing that breaks off is a failure, never the end of the folder.
+  if (dir.Error() != 0) {
+    errno = dir.Error();
+    return false;
   }
   std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
@@ -184,6 +212,8 @@ bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey, b
 
 bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
   out.clear();
+  const InjectedFault fault = AskFaultHook(FileCall::List, folderAndPattern);
+  if (fault.kind != FailKind::None && fault.after == 0) return FailInjected(fault);
   size_t cut = folderAndPattern.find_last_of("\\/");
   std::string_view folder, pattern;
   if (cut != std::string_view::npos) {
@@ -201,37 +231,48 @@ bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
     if (!ParseProgramPath(folder, p)) return false;
     bool resolved = ResolveFolder(p, p.parts.size(), host);
     if (resolved && ListHostFolder(host, posix::FolderKey(p, p.parts.size()), p.parts.empty(),
-                                   pattern, out))
-      return true;
+                                   pattern, out)) {
+      if (fault.kind == FailKind::None) return true;
+      if (out.size() > fault.after) out.resize(fault.after);
+      return FailInjected(fault);
+    }
+    const int err = errno;
     // A cached folder may have been renamed or re-created since: look again once.
-    bool gone = resolved ? IsGone(errno) : posix::ResolvedFolderWentAway();
-    if (!gone || !ForgetResolvedFolders()) break;
+    bool gone = resolved ? IsGone(err) : posix::ResolvedFolderWentAway();
+    if (!gone || !ForgetResolvedFolders()) return Fail(err);
   }
-  return false;
+  return Fail(ENOENT);
 }
 
 bool FindEntry(std::string_view path, DirEntry& out) {
+  const InjectedFault fault = AskFaultHook(FileCall::Stat, path);
+  if (fault.kind != FailKind::None) return FailInjected(fault);
   std::string host;
   bool exists;
-  if (!ResolvePath(path, host, exists) || !exists) return false;
+  if (!ResolvePath(path, host, exists)) return Fail(errno);
+  if (!exists) return Fail(ENOENT);
   size_t slash = host.rfind('/');
-  if (slash == std::string::npos || slash + 1 >= host.size()) return false;  // a drive's root
+  if (slash == std::string::npos || slash + 1 >= host.size()) return Fail(ENOENT);  // a drive's root
   int dirFd = open(slash == 0 ? "/" : host.substr(0, slash).c_str(),
                    O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0) return false;
+  if (dirFd < 0) return Fail(errno);
   std::string name = host.substr(slash + 1);
   bool ok = DescribeEntry(dirFd, name.c_str(), posix::ProgramName(name), out);
+  const int err = errno;
   close(dirFd);
-  return ok;
+  return ok || Fail(err);
 }
 
 bool GetFolderId(std::string_view folder, FolderId& out) {
+  const InjectedFault fault = AskFaultHook(FileCall::Stat, folder);
+  if (fault.kind != FailKind::None) return FailInjected(fault);
   std::string host;
   bool exists;
   struct stat st;
-  if (!ResolvePath(folder, host, exists) || !exists || stat(host.c_str(), &st) != 0 ||
-      !S_ISDIR(st.st_mode))
-    return false;
+  if (!ResolvePath(folder, host, exists)) return Fail(errno);
+  if (!exists) return Fail(ENOENT);
+  if (stat(host.c_str(), &st) != 0) return Fail(errno);
+  if (!S_ISDIR(st.st_mode)) return Fail(ENOTDIR);
   out.volume = static_cast<uint64_t>(st.st_dev);
   out.index = static_cast<uint64_t>(st.st_ino);
   return true;
@@ -300,6 +341,8 @@ std::string ProgramPathFromHost(std::string_view hostPath) {
 }
 
 File* OpenFile(std::string_view path, OpenMode mode, std::string* reason) {
+  InjectedFault readFault;
+  if (mode == OpenMode::Read && !AllowInjectedOpen(path, readFault, reason)) return nullptr;
   // O_NONBLOCK so that a FIFO or device never blocks the open; only regular files are
   // accepted, then the flag is cleared again.
   int flags = O_CLOEXEC;
@@ -320,7 +363,11 @@ File* OpenFile(std::string_view path, OpenMode mode, std::string* reason) {
   }
   if (fd < 0) {
     std::string host;
-    if (!ResolvePath(path, host, exists) || (!exists && mode != OpenMode::Create)) {
+    if (!ResolvePath(path, host, exists)) {
+      SetReason(reason, errno);
+      return nullptr;
+    }
+    if (!exists && mode != OpenMode::Create) {
       SetReason(reason, ENOENT);
       return nullptr;
     }
@@ -352,12 +399,13 @@ File* OpenFile(std::string_view path, OpenMode mode, std::string* reason) {
   if (mode != OpenMode::Read) fcntl(fd, F_SETFL, flags & O_APPEND);
   if (!exists) posix::ForgetCachedListing();
   // A file opened to read is sized from the check above: one system call less per file.
-  return new File{fd, mode == OpenMode::Read ? static_cast<int64_t>(st.st_size) : -1};
+  return new File{fd, mode == OpenMode::Read ? static_cast<int64_t>(st.st_size) : -1, readFault};
 }
 
 bool ReadFile(File* f, void* buf, size_t len, size_t& got, std::string* reason) {
   got = 0;
   if (!f) return false;
+  if (!AllowInjectedRead(f->fault, f->delivered, len, reason)) return false;
   ssize_t n;
   do n = read(f->fd, buf, len);
   while (n < 0 && errno == EINTR);
@@ -366,6 +414,7 @@ bool ReadFile(File* f, void* buf, size_t len, size_t& got, std::string* reason) 
     return false;
   }
   got = static_cast<size_t>(n);
+  f->delivered += got;
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -31,18 +32,31 @@ struct MapState {
   FolderCache exact;
   // Upper-cased program folder -> host folder, for folders found without regard to case.
   FolderCache folded;
-  // The last folder listed for a case-insensitive match, with its folded names.
-  std::string listedFolder;
-  std::vector<std::pair<std::u32string, std::string>> listedNames;
 };
 
 // Worker threads list and read while the main thread resolves: one lock for the map and
-// its caches (recursive, as the resolvers call each other).
-std::recursive_mutex gMapLock;
-using MapGuard = std::lock_guard<std::recursive_mutex>;
+// its caches, held for a look-up or an insert only, never across a system call, so one
+// call stuck on a share holds up nobody else.
+std::mutex gMapLock;
+using MapGuard = std::lock_guard<std::mutex>;
+
+// The last folder this thread listed for a case-insensitive match, with its folded
+// names; good while the generation stands (a create or delete anywhere moves it on).
+struct ListedFolder {
+  uint64_t generation = 0;
+  std::string folder;
+  std::vector<std::pair<std::u32string, std::string>> names;
+};
+thread_local ListedFolder tListed;
+std::atomic<uint64_t> gListingGeneration{1};
 
 // The last failed ResolveFolder of this thread found the folder it had reached gone.
 thread_local bool tWentAway = false;
+// A look-up of this thread that failed for another reason than a missing name (the
+// share broke off): a name must not then count as missing.
+thread_local int tHardError = 0;
+
+bool IsMissing(int err) { return err == ENOENT || err == ENOTDIR; }
 
 MapState& State() {
   static MapState state;
@@ -78,8 +92,7 @@ void LoadDrives(MapState& s, const char* env) {
             [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
   s.exact.clear();
   s.folded.clear();
-  s.listedFolder.clear();
-  s.listedNames.clear();
+  ++gListingGeneration;
   s.loaded = true;
 }
 
@@ -92,7 +105,9 @@ MapState& LoadedState() {
 
 bool NameExists(const std::string& hostPath) {
   struct stat st;
-  return lstat(hostPath.empty() ? "/" : hostPath.c_str(), &st) == 0;
+  if (lstat(hostPath.empty() ? "/" : hostPath.c_str(), &st) == 0) return true;
+  if (!IsMissing(errno) && tHardError == 0) tHardError = errno;
+  return false;
 }
 
 bool IsAsciiName(std::string_view name) {
@@ -103,17 +118,26 @@ bool IsAsciiName(std::string_view name) {
 
 // Lists a folder's names folded for a case-insensitive match; true when the names came
 // from the cache (and may be out of date).
-bool ListFolded(MapState& s, const std::string& hostFolder) {
-  if (s.listedFolder == hostFolder && !s.listedNames.empty()) return true;
-  s.listedFolder = hostFolder;
-  s.listedNames.clear();
+bool ListFolded(ListedFolder& s, const std::string& hostFolder) {
+  const uint64_t generation = gListingGeneration.load();
+  if (s.generation == generation && s.folder == hostFolder && !s.names.empty()) return true;
+  s.generation = generation;
+  s.folder = hostFolder;
+  s.names.clear();
   DIR* dir = opendir(hostFolder.empty() ? "/" : hostFolder.c_str());
-  if (!dir) return false;
-  while (dirent* e = readdir(dir)) {
+  if (!dir) {
+    if (!IsMissing(errno) && tHardError == 0) tHardError = errno;
+    return false;
+  }
+  for (;;) {
+    errno = 0;
+    dirent* e = readdir(dir);
+    if (!e) break;
     std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
-    s.listedNames.emplace_back(FoldChars(HostNameChars(name)), std::string(name));
+    s.names.emplace_back(FoldChars(HostNameChars(name)), std::string(name));
   }
+  if (errno != 0 && tHardError == 0) tHardError = errno;
   closedir(dir);
   return false;
 }
@@ -137,7 +161,6 @@ std::string FolderKey(const ProgramPath& path, size_t count) {
 
 void NoteListedFolder(std::string_view folderKey, std::string_view hostFolder,
                       std::string_view programName, std::string_view hostName) {
-  MapGuard guard(gMapLock);
   // Resolution tries the name's first reading before anything else: only when that
   // reading is this very host name would it arrive here too.
   if (programName != hostName || !IsAsciiName(hostName)) {
@@ -151,6 +174,7 @@ void NoteListedFolder(std::string_view folderKey, std::string_view hostFolder,
   std::string host;
   host.reserve(hostFolder.size() + 1 + hostName.size());
   host.append(hostFolder).append(1, '/').append(hostName);
+  MapGuard guard(gMapLock);
   State().exact.insert_or_assign(std::move(key), std::move(host));
 }
 
@@ -208,7 +232,6 @@ bool ParseProgramPath(std::string_view path, ProgramPath& out) {
 
 bool ResolveName(const std::string& hostFolder, std::string_view programName,
                  std::string& hostName) {
-  MapGuard guard(gMapLock);
   std::string candidates[2];
   int count = HostNameCandidates(programName, candidates);
   for (int i = 0; i < count; ++i) {
@@ -219,15 +242,15 @@ bool ResolveName(const std::string& hostFolder, std::string_view programName,
   }
   std::u32string folds[2];
   int foldCount = ProgramNameFolds(programName, folds);
-  MapState& s = State();
+  ListedFolder& s = tListed;
   for (int attempt = 0; attempt < 2; ++attempt) {
     bool cached = ListFolded(s, hostFolder);
     const std::string* best = nullptr;
-    for (const auto& [fold, name] : s.listedNames)
+    for (const auto& [fold, name] : s.names)
       for (int i = 0; i < foldCount; ++i)
         if (fold == folds[i] && (!best || name < *best)) best = &name;
     if (cached && !(best && NameExists(hostFolder + '/' + *best))) {
-      ForgetCachedListing();  // an earlier listing may be out of date: list again
+      s.names.clear();  // an earlier listing may be out of date: list again
       continue;
     }
     if (!best) return false;
@@ -238,35 +261,38 @@ bool ResolveName(const std::string& hostFolder, std::string_view programName,
 }
 
 bool ResolveFolder(const ProgramPath& path, size_t count, std::string& hostFolder) {
-  MapGuard guard(gMapLock);
-  MapState& s = LoadedState();
   char letter = path.drive;
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
-  const Drive* drive = nullptr;
-  for (const Drive& d : s.drives)
-    if (d.letter == letter) drive = &d;
-  if (!drive) {
-    errno = ENOENT;
-    return false;
-  }
   // One key buffer for the run: a walk resolves every folder of the tree.
   thread_local std::string key;
   key.clear();
   AppendFolderKey(path, count, key);
   tWentAway = false;
+  tHardError = 0;
 
   // Longest prefix already resolved, then one component at a time from there.
   size_t known = count;
   std::string_view prefix = key;
-  hostFolder = drive->folder;
-  while (known > 0) {
-    auto it = s.exact.find(prefix);
-    if (it != s.exact.end()) {
-      hostFolder = it->second;
-      break;
+  {
+    MapGuard guard(gMapLock);
+    MapState& s = LoadedState();
+    const Drive* drive = nullptr;
+    for (const Drive& d : s.drives)
+      if (d.letter == letter) drive = &d;
+    if (!drive) {
+      errno = ENOENT;
+      return false;
     }
-    prefix = prefix.substr(0, prefix.rfind('\\'));
-    --known;
+    hostFolder = drive->folder;
+    while (known > 0) {
+      auto it = s.exact.find(prefix);
+      if (it != s.exact.end()) {
+        hostFolder = it->second;
+        break;
+      }
+      prefix = prefix.substr(0, prefix.rfind('\\'));
+      --known;
+    }
   }
   size_t keyEnd = prefix.size();
   for (size_t i = known; i < count; ++i) {
@@ -285,28 +311,36 @@ bool ResolveFolder(const ProgramPath& path, size_t count, std::string& hostFolde
     if (!found) {
       // Keyed by the Windows-1252 reading upper-cased: the first reading tried.
       std::string upper = cp::UpperCp1252Text(folderKey);
-      auto it = s.folded.find(upper);
-      if (it != s.folded.end()) {
-        hostFolder = it->second;
-      } else {
+      bool cached = false;
+      {
+        MapGuard guard(gMapLock);
+        auto it = State().folded.find(upper);
+        if (it != State().folded.end()) {
+          hostFolder = it->second;
+          cached = true;
+        }
+      }
+      if (!cached) {
         if (!ResolveName(hostFolder, path.parts[i], name)) {
-          tWentAway = !NameExists(hostFolder);
-          errno = ENOENT;
+          if (tHardError == 0) tWentAway = !NameExists(hostFolder) && tHardError == 0;
+          errno = tHardError != 0 ? tHardError : ENOENT;
           return false;
         }
         hostFolder += '/' + name;
-        s.folded.emplace(std::move(upper), hostFolder);
+        MapGuard guard(gMapLock);
+        State().folded.emplace(std::move(upper), hostFolder);
       }
     }
-    s.exact.emplace(std::string(folderKey), hostFolder);
+    MapGuard guard(gMapLock);
+    State().exact.emplace(std::string(folderKey), hostFolder);
   }
   return true;
 }
 
 bool ResolvePath(std::string_view path, std::string& hostPath, bool& exists) {
-  MapGuard guard(gMapLock);
   ProgramPath p;
   exists = false;
+  errno = ENOENT;
   if (!ParseProgramPath(path, p)) return false;
   if (p.parts.empty()) {
     const Drive* d = FindDrive(p.drive);
@@ -319,7 +353,12 @@ bool ResolvePath(std::string_view path, std::string& hostPath, bool& exists) {
     std::string folder, name;
     bool folderFound = ResolveFolder(p, p.parts.size() - 1, folder);
     if (folderFound) {
+      tHardError = 0;
       exists = ResolveName(folder, p.parts.back(), name);
+      if (!exists && tHardError != 0) {
+        errno = tHardError;  // not known to be missing: the share failed
+        return false;
+      }
       if (!exists) {
         std::string candidates[2];
         HostNameCandidates(p.parts.back(), candidates);
@@ -348,12 +387,7 @@ bool ResolveParent(std::string_view path, std::string& hostFolder, std::string& 
 
 bool ResolvedFolderWentAway() { return tWentAway; }
 
-void ForgetCachedListing() {
-  MapGuard guard(gMapLock);
-  MapState& s = State();
-  s.listedFolder.clear();
-  s.listedNames.clear();
-}
+void ForgetCachedListing() { ++gListingGeneration; }
 
 bool ForgetResolvedFolders() {
   MapGuard guard(gMapLock);

@@ -54,6 +54,8 @@ target_link_libraries(vorla_platform_console PUBLIC vorla_platform_common)
 file(GLOB VORLA_MEMORY_CONSOLE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/memory/*.cpp)
 add_library(vorla_platform_memory STATIC ${VORLA_MEMORY_CONSOLE})
 target_include_directories(vorla_platform_memory PUBLIC ${CMAKE_SOURCE_DIR})
+# The fault layer answers the backends' hook.
+target_link_libraries(vorla_platform_memory PUBLIC vorla_platform_common)
 
 if(VORLA_PORTABLE)
   include(${CMAKE_SOURCE_DIR}/cmake/sqlite-amalgamation.cmake)

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/posix/files_map.h"
@@ -148,6 +149,7 @@ bool DiskSpace(char letter, int64_t& totalBytes, int64_t& freeBytesForUser) {
 namespace {
 
 enum class LockTry { Taken, Held, None };
+std::vector<int> gLockFds;  // the locks taken, held for the life of the process
 
 // An exclusive lock on the file at path, made (mode 0600) when missing; the descriptor
 // stays open for the life of the process, and the kernel drops the lock when the
@@ -172,6 +174,7 @@ LockTry TakeLockFile(const std::string& path) {
       close(fd);
       return err == EWOULDBLOCK ? LockTry::Held : LockTry::None;
     }
+    gLockFds.push_back(fd);
     return LockTry::Taken;
   }
   return LockTry::None;
@@ -205,6 +208,17 @@ bool AcquireInstanceLock(std::string_view name) {
   // Without a lock file nothing tells whether another copy runs; such a copy runs
   // rather than refuse to start at all.
   return TakeLockFile(path) != LockTry::Held;
+}
+
+void EndProcessNow(int exitCode) {
+  // A thread stuck on the share keeps the process, and with it its descriptors, until
+  // the share answers; the lock must not wait for that.
+  for (int fd : gLockFds) {
+    flock(fd, LOCK_UN);
+    close(fd);
+  }
+  std::fflush(nullptr);
+  _exit(exitCode);
 }
 
 }  // namespace plat

@@ -112,6 +112,20 @@ void FlushInput() {
 
 void SetProcessedInput(bool on) { term::SetProcessed(on); }
 
+bool PeekInputEvent(size_t index, InputEvent& ev) {
+  if (!Held() && !gEnded) {
+    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+    if (gParser.Waiting() || (poll(&p, 1, 0) > 0 && p.revents != 0)) ReadMore();
+  }
+  if (Held() || index >= gQueue.size()) return false;
+  ev = gQueue[index];
+  return true;
+}
+
+void DropInputEvents(size_t from) {
+  if (from < gQueue.size()) gQueue.erase(gQueue.begin() + static_cast<std::ptrdiff_t>(from), gQueue.end());
+}
+
 namespace term {
 bool InputWaiting() {
   if (Held()) return false;  // the screen is not shown; keys wait for it

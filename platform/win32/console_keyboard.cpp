@@ -2,6 +2,7 @@
 // console (a file, a pipe, NUL) read as bytes like a POSIX terminal's.
 #include <windows.h>
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -171,6 +172,45 @@ void FlushInput() {
   // Only a console has keys typed ahead; a pipe or file is a script whose every key
   // counts.
   if (gSource == Source::Console) FlushConsoleInputBuffer(gIn);
+}
+
+bool PeekInputEvent(size_t index, InputEvent& ev) {
+  Init();
+  if (gSource != Source::Console) {
+    // A pipe or file is a script read as it goes; nothing is waiting in it to be seen.
+    if (index >= gQueue.size()) return false;
+    ev = gQueue[index];
+    return true;
+  }
+  DWORD count = 0;
+  if (!GetNumberOfConsoleInputEvents(gIn, &count) || count <= index) return false;
+  std::vector<INPUT_RECORD> records(count);
+  DWORD got = 0;
+  if (!PeekConsoleInputW(gIn, records.data(), count, &got) || got <= index) return false;
+  const INPUT_RECORD& r = records[index];
+  ev = InputEvent{};
+  if (r.EventType == KEY_EVENT) {
+    ev.kind = InputEvent::Kind::Key;
+    ev.key = KeyFrom(r.Event.KeyEvent);
+  } else if (r.EventType == MOUSE_EVENT) {
+    ev.kind = InputEvent::Kind::Mouse;
+  }
+  return true;
+}
+
+void DropInputEvents(size_t from) {
+  Init();
+  if (gSource != Source::Console) {
+    if (from < gQueue.size()) gQueue.erase(gQueue.begin() + static_cast<std::ptrdiff_t>(from), gQueue.end());
+    return;
+  }
+  DWORD count = 0;
+  if (!GetNumberOfConsoleInputEvents(gIn, &count) || count <= from) return;
+  std::vector<INPUT_RECORD> records(count);
+  DWORD got = 0, written = 0;
+  if (!ReadConsoleInputW(gIn, records.data(), count, &got)) return;
+  // The events before `from` go back in, in their order.
+  if (from > 0) WriteConsoleInputW(gIn, records.data(), static_cast<DWORD>(std::min<size_t>(from, got)), &written);
 }
 
 void SetProcessedInput(bool on) {

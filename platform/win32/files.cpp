@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/file_failure.h"
 #include "platform/win32/files_names.h"
 
 #undef DeleteFile
@@ -13,6 +14,8 @@ namespace plat {
 
 struct File {
   HANDLE handle;
+  InjectedFault fault = {};  // a test's fault for the reads, after fault.after bytes
+  size_t delivered = 0;
 };
 
 namespace {
@@ -27,8 +30,20 @@ std::wstring ApiPath(std::string_view path) { return win::ApiPath(HostPath(path)
 // No "insert a disk" dialog for an empty drive: a failed call is enough.
 const UINT gErrorMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 
+// Every failure is also the thread's last one, with its kind.
 void SetReason(std::string* reason, DWORD error) {
-  if (reason) *reason = win::ReasonText(error);
+  std::string text = win::ReasonText(error);
+  NoteFileFailure(FailKindOfWin32Error(error), text);
+  if (reason) *reason = std::move(text);
+}
+
+bool Fail(DWORD error) {
+  SetReason(nullptr, error);
+  return false;
+}
+
+bool FailInjected(const InjectedFault& fault) {
+  return NoteFileFailure(fault.kind, InjectedReason(fault.kind));
 }
 
 int64_t FileTimeValue(const FILETIME& t) {
@@ -64,6 +79,8 @@ bool IsDots(std::string_view name) { return name == "." || name == ".."; }
 
 bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
   out.clear();
+  const InjectedFault fault = AskFaultHook(FileCall::List, folderAndPattern);
+  if (fault.kind != FailKind::None && fault.after == 0) return FailInjected(fault);
   size_t cut = folderAndPattern.find_last_of("\\:");
   std::string_view folder = folderAndPattern.substr(0, cut == std::string_view::npos ? 0 : cut + 1);
   std::string_view pattern = folderAndPattern.substr(folder.size());
@@ -71,24 +88,34 @@ bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
   std::wstring host = win::ApiPath(HostPath(folder) + win::WideFromCp1252(pattern));
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirst(host, data);
-  if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  if (find == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || Fail(error);  // not found: nothing matches
+  }
   bool root = IsDriveRoot(folder);
   do {
     DirEntry e = EntryFrom(data);
     if (!(root && IsDots(e.name))) out.push_back(std::move(e));
   } while (FindNextFileW(find, &data));
+  // A listing that breaks off is a failure, never the end of the folder.
+  const DWORD error = GetLastError();
   FindClose(find);
+  if (error != ERROR_NO_MORE_FILES) return Fail(error);
   // Byte order of the names, "." and ".." first, whatever order the file system uses.
   std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) {
     bool da = IsDots(a.name), db = IsDots(b.name);
     if (da != db) return da;
     return a.name < b.name;
   });
-  return true;
+  if (fault.kind == FailKind::None) return true;
+  if (out.size() > fault.after) out.resize(fault.after);
+  return FailInjected(fault);
 }
 
 bool FindEntry(std::string_view path, DirEntry& out) {
-  if (path.find_first_of("*?") != std::string_view::npos) return false;
+  const InjectedFault fault = AskFaultHook(FileCall::Stat, path);
+  if (fault.kind != FailKind::None) return FailInjected(fault);
+  if (path.find_first_of("*?") != std::string_view::npos) return Fail(ERROR_INVALID_NAME);
   // A folder named with its trailing backslash is found by its name as well.
   if (path.size() > 3 && path.back() == '\\') path.remove_suffix(1);
   std::wstring host = ApiPath(path);
@@ -101,7 +128,7 @@ bool FindEntry(std::string_view path, DirEntry& out) {
   }
   // A drive's root has no entry of its own to find.
   WIN32_FILE_ATTRIBUTE_DATA info;
-  if (!GetFileAttributesExW(host.c_str(), GetFileExInfoStandard, &info)) return false;
+  if (!GetFileAttributesExW(host.c_str(), GetFileExInfoStandard, &info)) return Fail(GetLastError());
   out = DirEntry{};
   out.name = std::string(path);
   out.attributes = info.dwFileAttributes & (AttrReadOnly | AttrHidden | AttrSystem | AttrDirectory |
@@ -111,6 +138,8 @@ bool FindEntry(std::string_view path, DirEntry& out) {
 }
 
 bool GetFolderId(std::string_view folder, FolderId& out) {
+  const InjectedFault fault = AskFaultHook(FileCall::Stat, folder);
+  if (fault.kind != FailKind::None) return FailInjected(fault);
   std::string path(folder);
   if (path.size() > 3 && path.back() == '\\') path.pop_back();
   // Opening follows junctions and links, so a loop back to an ancestor shows the
@@ -118,11 +147,12 @@ bool GetFolderId(std::string_view folder, FolderId& out) {
   HANDLE h = CreateFileW(ApiPath(path).c_str(), FILE_READ_ATTRIBUTES,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  if (h == INVALID_HANDLE_VALUE) return Fail(GetLastError());
   BY_HANDLE_FILE_INFORMATION info;
   bool ok = GetFileInformationByHandle(h, &info);
+  const DWORD error = GetLastError();
   CloseHandle(h);
-  if (!ok) return false;
+  if (!ok) return Fail(error);
   out.volume = info.dwVolumeSerialNumber;
   out.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   return true;
@@ -144,6 +174,8 @@ std::string ProgramPathFromHost(std::string_view hostPath) {
 }
 
 File* OpenFile(std::string_view path, OpenMode mode, std::string* reason) {
+  InjectedFault readFault;
+  if (mode == OpenMode::Read && !AllowInjectedOpen(path, readFault, reason)) return nullptr;
   DWORD access = GENERIC_READ, share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         disposition = OPEN_EXISTING;
   if (mode == OpenMode::Create) {
@@ -160,11 +192,12 @@ File* OpenFile(std::string_view path, OpenMode mode, std::string* reason) {
     SetReason(reason, GetLastError());
     return nullptr;
   }
-  return new File{h};
+  return new File{h, readFault};
 }
 
 bool ReadFile(File* f, void* buf, size_t len, size_t& got, std::string* reason) {
   got = 0;
+  if (!AllowInjectedRead(f->fault, f->delivered, len, reason)) return false;
   DWORD n = 0;
   DWORD want = static_cast<DWORD>(std::min<size_t>(len, 1u << 30));
   if (!::ReadFile(f->handle, buf, want, &n, nullptr)) {
@@ -172,6 +205,7 @@ bool ReadFile(File* f, void* buf, size_t len, size_t& got, std::string* reason) 
     return false;
   }
   got = n;
+  f->delivered += n;
   return true;
 }
 

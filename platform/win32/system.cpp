@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/win32/files_names.h"
@@ -80,6 +81,10 @@ LocalTime NowLocal() {
   return LocalTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
 }
 
+namespace {
+HANDLE gInstanceLock = nullptr;  // held for the life of the process
+}  // namespace
+
 bool AcquireInstanceLock(std::string_view name) {
   // The handle is kept open for the life of the process; the system releases the
   // mutex when the process ends, however it ends.
@@ -89,7 +94,18 @@ bool AcquireInstanceLock(std::string_view name) {
     CloseHandle(mutex);
     return false;
   }
+  gInstanceLock = mutex;
   return true;
+}
+
+void EndProcessNow(int exitCode) {
+  // Threads stuck on a share must not keep the lock.
+  if (gInstanceLock != nullptr) {
+    ReleaseMutex(gInstanceLock);
+    CloseHandle(gInstanceLock);
+  }
+  std::fflush(nullptr);
+  ExitProcess(static_cast<UINT>(exitCode));
 }
 
 }  // namespace plat

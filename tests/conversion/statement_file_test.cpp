@@ -80,15 +80,15 @@ TEST_F(StatementFileTest, WritesOneLinePerMovieAndTheSameRowsReachTheDatabase) {
   EXPECT_EQ(emptyReports, 1);
 }
 
-TEST_F(StatementFileTest, AnEmptyTreeGivesFourLinesAndAnEmptyTable) {
+// An empty tree is what an unmounted share's mount point shows: the table it would
+// leave empty stays as it was.
+TEST_F(StatementFileTest, AnEmptyTreeLeavesTheTable) {
   WriteBytes(Movies("Old/movie.xml"), MovieXml("<genre>Old</genre>", "5", "1"));
   Convert();
   fs::remove_all(Movies("Old"));
-  LoadResult r = Convert();
-  EXPECT_EQ(r.ErrorText, "");
-  EXPECT_EQ(StatementLines().size(), 4u);  // nothing of the earlier run remains
-  EXPECT_EQ(StatementLines()[3], "COMMIT TRANSACTION;");
-  EXPECT_EQ(Query("SELECT count(*) FROM MovieData;"), "0\n");
+  EXPECT_TRUE(BuildStatementList(NewRun()));
+  EXPECT_EQ(run_.Stop.Kind, RunStop::NoXmlFile);
+  EXPECT_EQ(Query("SELECT count(*) FROM MovieData;"), "1\n");
   std::vector<std::string> protocol = ProtocolLines();
   EXPECT_EQ(protocol.back(), "Dir ohne XML: " + Start());
 }
@@ -142,8 +142,9 @@ TEST_F(StatementFileTest, BadFilesYieldRowsOrNothingButNeverBreakTheLoad) {
 
   LoadResult r = Convert();
   EXPECT_EQ(r.ErrorText, "");
-  EXPECT_EQ(run_.ScanCounters.XmlFileCount, 7);
-  EXPECT_EQ(run_.StatementList.size(), 6u);  // the dangling link yields no row
+  // The dangling link yields no row and is not counted as read, but named.
+  EXPECT_EQ(run_.ScanCounters.XmlFileCount, 6);
+  EXPECT_EQ(run_.StatementList.size(), 6u);
   EXPECT_EQ(StatementLines().size(), 10u);
   EXPECT_EQ(Query("SELECT Folder, hex(Genre), length(Year) FROM MovieData ORDER BY rowid;"),
             "A-empty|20|1\n"
@@ -152,22 +153,21 @@ TEST_F(StatementFileTest, BadFilesYieldRowsOrNothingButNeverBreakTheLoad) {
             "D-invalid|C3BFC3BEC383|1\n"
             "E-unclosed|20|1\n"
             "F-huge|426967|1\n");  // read as its first 4 MiB: the year never closes
-  for (const std::string& line : ProtocolLines())
-    EXPECT_EQ(line.find("G-dangling"), std::string::npos) << line;
+  EXPECT_EQ(ProtocolLines().back(), "XML nicht lesbar: " + Start() +
+                                        "G-dangling\\movie.xml - No such file or directory");
 }
 
-TEST_F(StatementFileTest, AnUnreadableFileYieldsNoRowAndNoProtocolLine) {
+TEST_F(StatementFileTest, AnUnreadableFileYieldsNoRowButAProtocolLine) {
   WriteBytes(Movies("Locked/movie.xml"), MovieXml("<genre>X</genre>", "5", "1"));
   WriteBytes(Movies("Open/movie.xml"), MovieXml("<genre>Y</genre>", "5", "1"));
   fs::permissions(Movies("Locked/movie.xml"), fs::perms::none);
   if (std::ifstream(Movies("Locked/movie.xml")).is_open())
     GTEST_SKIP() << "permissions do not hold for this user";
   EXPECT_EQ(Convert().ErrorText, "");
-  EXPECT_EQ(run_.ScanCounters.XmlFileCount, 2);
+  EXPECT_EQ(run_.ScanCounters.XmlFileCount, 1);
   EXPECT_EQ(Query("SELECT Folder FROM MovieData;"), "Open\n");
-  // The start folder itself holds no XML and is logged as such; nothing names the file.
-  for (const std::string& line : ProtocolLines())
-    EXPECT_EQ(line.find("Locked"), std::string::npos) << line;
+  EXPECT_EQ(ProtocolLines().back(),
+            "XML nicht lesbar: " + Start() + "Locked\\movie.xml - Permission denied");
 }
 
 TEST_F(StatementFileTest, AStatementFileThatCannotBeCreatedStopsBeforeTheLoad) {

@@ -7,6 +7,7 @@
 #include "chooser/folder_chooser.h"
 #include "conversion/conversion.h"
 #include "driver/driver.h"
+#include "platform/memory/fault_files.h"
 #include "tests/driver/driver_test_util.h"
 
 using namespace driver_test;
@@ -252,6 +253,81 @@ TEST_F(DialogueTest, LockedDatabaseReportsTheLineAndKeepsThePreviousTable) {
   EXPECT_EQ(log[log.size() - 2].rfind("Fehler-Zeile: ", 0), 0u);
   EXPECT_EQ(log[log.size() - 1], "SQL-Statements in M:\\STMT.TXT");
 }
+
+// A share that fails under the scan, or a start folder without one movie file (an
+// unmounted share's mount point): the previous table stays, the screen and the protocol
+// say why, the run counts as failed.
+TEST_F(DialogueTest, AScanThatStopsLeavesThePreviousTableAndSaysWhy) {
+  Settings.AutoStart = true;
+  Settings.Quelle = "M:\\Filme\\";
+  ConversionDialogue();
+  ASSERT_EQ(TableRows("Filme/kat.db"), 2);
+  std::filesystem::create_directories(Host("Filme/Leer/Neu"));
+  std::filesystem::copy_file(Host("Filme/kat.db"), Host("Filme/Leer/Neu/kat.db"));
+  struct Case {
+    const char* what;
+    const char* quelle;
+    std::vector<plat::fault::Rule> faults;
+    std::vector<std::string> screen;    // rows 17 to 19
+    std::string protocol;               // the line before the closing one
+  };
+  const Case cases[] = {
+      {"input/output error", "M:\\Filme\\", {{plat::FileCall::List, "Leer\\*"}},
+       {"Ein-/Ausgabefehler: M:\\Filme\\Leer\\", "Input/output error (injected)",
+        "M:\\Filme\\kat.db nicht ver\xE4ndert"},
+       "Ein-/Ausgabefehler bei M:\\Filme\\Leer\\: Input/output error (injected)"},
+      {"no movie file", "M:\\Filme\\Leer\\Neu\\", {},
+       {"Keine XML-Datei gefunden", "in M:\\Filme\\Leer\\Neu\\",
+        "M:\\Filme\\Leer\\Neu\\kat.db nicht ver\xE4ndert"},
+       "Keine XML-Datei gefunden in M:\\Filme\\Leer\\Neu\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunOutcome = {};
+    Settings.Quelle = c.quelle;
+    {
+      plat::fault::Scope faults(c.faults);
+      ConversionDialogue();
+    }
+    EXPECT_EQ(Row(17), c.screen[0]);
+    EXPECT_EQ(Row(18), c.screen[1]);
+    EXPECT_EQ(Row(19), c.screen[2]);
+    EXPECT_EQ(TableRows("Filme/kat.db"), 2);
+    EXPECT_EQ(TableRows("Filme/Leer/Neu/kat.db"), 2);
+    EXPECT_EQ(RunExitCode(), 1);
+    const std::vector<std::string> log = Protocol();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], c.protocol);
+    EXPECT_EQ(log.back(), "Konvertierung abgebrochen, " + std::string(c.quelle) +
+                              "kat.db nicht ver\xE4ndert");
+  }
+}
+
+#ifndef _WIN32  // the fixture needs the POSIX drive map; the setting goes by setenv
+// A share that stops answering in an unattended run: the deadline ends the conversion
+// before the notice would ask for Esc, the table stays, and a key typed ahead is still
+// there for the editor.
+TEST_F(DialogueTest, TheDeadlineEndsAConversionOnAShareThatStoppedAnswering) {
+  Settings.AutoStart = true;
+  Settings.Quelle = "M:\\Filme\\";
+  ConversionDialogue();
+  ASSERT_EQ(TableRows("Filme/kat.db"), 2);
+  RunOutcome = {};
+  setenv("VORLASQL_SHARE_TIMEOUT", "1", 1);
+  Keys("{Esc}");
+  {
+    plat::fault::Scope faults({{plat::FileCall::List, "Leer\\*", plat::FailKind::None, 0, 0, true}});
+    ConversionDialogue();
+  }
+  unsetenv("VORLASQL_SHARE_TIMEOUT");
+  EXPECT_EQ(Row(17), "Konvertierung abgebrochen (VORLASQL_SHARE_TIMEOUT)");
+  EXPECT_EQ(Row(18).rfind("M:\\Filme\\: keine Antwort seit 1 s", 0), 0u) << Row(18);
+  EXPECT_EQ(TableRows("Filme/kat.db"), 2);
+  EXPECT_EQ(RunExitCode(), 1);
+  EXPECT_EQ(plat::mem::Script().size(), 1u);  // the Esc typed ahead waits
+  EXPECT_EQ(Protocol().back(), "Konvertierung abgebrochen, M:\\Filme\\kat.db nicht ver\xE4ndert");
+}
+#endif
 
 TEST_F(DialogueTest, AStatementFileThatCannotBeCreatedIsShownAndNothingIsLoaded) {
   std::filesystem::create_directories(Host("STMT.TXT"));  // a folder in the file's place

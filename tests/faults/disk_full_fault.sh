@@ -19,6 +19,9 @@ run_program
 [ "$EXIT" -eq 2 ] || fail "statement file on a full disk: exit code $EXIT, expected 2"
 grep -q 'Ein-/Ausgabefehler' "$T/err" || fail "no input/output error report: $(cat "$T/err")"
 grep -q 'STMT.TXT\|Protokoll.TXT' "$T/err" || fail "the report does not name the file: $(cat "$T/err")"
+# The stop is the protocol's last line too (its last page has room on the full disk).
+tail -n 1 "$RUN/Protokoll.TXT" | grep -q '^Ein-/Ausgabefehler: .*STMT.TXT: .*, Programm abgebrochen' ||
+  fail "the protocol does not name the stop: $(tail -n 2 "$RUN/Protokoll.TXT")"
 [ "$(table_digest "$MOVIES/movies.db")" = "$before" ] || fail "the database changed although STMT.TXT failed"
 [ "$(integrity "$MOVIES/movies.db")" = ok ] || fail "database damaged"
 umount "$RUN"

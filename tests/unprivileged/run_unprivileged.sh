@@ -9,7 +9,7 @@ if [ "$(id -u)" != 0 ] || ! command -v setpriv >/dev/null || ! id nobody >/dev/n
 fi
 cases=(
   "$1" "SettingsFileTest.WriteSettingValueLeavesAReadOnlyFileAlone:SettingsLinkTest.ALinkToAReadOnlyFileIsAnInputOutputError:SettingsLinkTest.ALinkIntoAFolderWithoutWritePermissionIsRewrittenInPlace"
-  "$2" "FolderScan.AnUnlistableFolderCountsAsWithoutXml:StatementFileTest.AnUnreadableFileYieldsNoRowAndNoProtocolLine:ParallelConversion.MixedTreeGivesTheSameOutputs"
+  "$2" "FolderScan.AnUnlistableFolderCountsAsWithoutXml:StatementFileTest.AnUnreadableFileYieldsNoRowButAProtocolLine:ParallelConversion.MixedTreeGivesTheSameOutputs"
 )
 # The build tree may lie where nobody cannot reach: copy the programs out.
 work=$(mktemp -d /tmp/vorla-unpriv.XXXXXX)

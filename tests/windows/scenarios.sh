@@ -186,6 +186,40 @@ test_unattended_loop() {
   echo "PASS: an unattended run converts once, ends by itself and walks a link loop once"
 }
 
+# A folder vanishes while the tree is walked and read: the run goes through with every
+# movie still there, and a movie it lost is named in the protocol, never dropped
+# without a word.
+test_vanishing_folder() {
+  scenario vanishing
+  local i g total=1200
+  for ((i = 0; i < total; i++)); do
+    g=$S/Filme/Genre$((i / 100))/Film$i
+    mkdir -p "$g"
+    printf '<movie><genre>Drama</genre><year>2001</year><rating>8</rating></movie>\r\n%100s\r\n' "" >"$g/movie.xml"
+  done
+  # The last genre folder goes once the conversion has begun.
+  (
+    for _ in $(seq 600); do
+      grep -aq '^[0-9][0-9]\.[0-9][0-9]\.' "$RUN/Protokoll.TXT" 2>/dev/null && break
+      sleep 0.05
+    done
+    rm -rf "$S/Filme/Genre11"
+  ) &
+  local remover=$!
+  VORLASQL_THREADS=1 unattended_conversion "$S/Filme"
+  wait "$remover"
+  grep -aq "fehlerfrei erzeugt" "$RUN/Protokoll.TXT" || fail "no successful conversion logged"
+  local rows named
+  rows=$(sqlite3 "$S/Filme/katalog.db" 'SELECT count(*) FROM MovieData;')
+  named=$(grep -ac 'nicht lesbar: .*Genre11' "$RUN/Protokoll.TXT" || true)
+  [ "$rows" -ge $((total - 100)) ] || fail "only $rows rows"
+  # Lost movies are named (the folder that could not be listed, or each file not read),
+  # unless the whole folder was gone before the walk saw it.
+  [ "$rows" -eq "$total" ] || [ "$named" -gt 0 ] || [ "$rows" -eq $((total - 100)) ] ||
+    fail "$((total - rows)) movies lost, $named protocol lines name them"
+  echo "PASS: a folder that vanishes mid-scan costs only its movies ($((total - rows)) of $total), each named ($named lines)"
+}
+
 test_command_line() {
   scenario command_line
   local rc=0
