@@ -1,6 +1,13 @@
 #include "platform/codepage.h"
 
 namespace cp {
+
+bool IsAscii(std::string_view text) {
+  for (unsigned char b : text)
+    if (b >= 0x80) return false;
+  return true;
+}
+
 namespace {
 
 // 0x80..0x9F of Windows-1252; 0 marks the five unassigned bytes.

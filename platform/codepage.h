@@ -13,6 +13,9 @@ char32_t Cp1252ToUnicode(unsigned char byte);
 // The Windows-1252 byte of a code point, or -1 when it has none.
 int UnicodeToCp1252(char32_t cp);
 
+// True when every byte is below 0x80: the same text in Windows-1252 and in UTF-8.
+bool IsAscii(std::string_view text);
+
 // Windows-1252 text as UTF-8.
 std::string Cp1252ToUtf8(std::string_view text);
 // UTF-8 text as Windows-1252; false (out untouched) when the text is not valid UTF-8

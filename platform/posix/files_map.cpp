@@ -110,12 +110,6 @@ bool NameExists(const std::string& hostPath) {
   return false;
 }
 
-bool IsAsciiName(std::string_view name) {
-  for (unsigned char b : name)
-    if (b >= 0x80) return false;
-  return true;
-}
-
 // Lists a folder's names folded for a case-insensitive match; true when the names came
 // from the cache (and may be out of date).
 bool ListFolded(ListedFolder& s, const std::string& hostFolder) {
@@ -163,7 +157,7 @@ void NoteListedFolder(std::string_view folderKey, std::string_view hostFolder,
                       std::string_view programName, std::string_view hostName) {
   // Resolution tries the name's first reading before anything else: only when that
   // reading is this very host name would it arrive here too.
-  if (programName != hostName || !IsAsciiName(hostName)) {
+  if (programName != hostName || !cp::IsAscii(hostName)) {
     std::string candidates[2];
     HostNameCandidates(programName, candidates);
     if (candidates[0] != hostName) return;

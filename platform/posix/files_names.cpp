@@ -57,12 +57,6 @@ std::u32string Cp1252Chars(std::string_view text) {
   return out;
 }
 
-bool IsAscii(std::string_view text) {
-  for (unsigned char b : text)
-    if (b >= 0x80) return false;
-  return true;
-}
-
 }  // namespace
 
 std::u32string HostNameChars(std::string_view hostName) {
@@ -103,7 +97,7 @@ std::string ProgramName(std::string_view hostName) {
 }
 
 int HostNameCandidates(std::string_view programName, std::string out[2]) {
-  if (IsAscii(programName)) {
+  if (cp::IsAscii(programName)) {
     out[0].assign(programName);
     return 1;
   }
@@ -124,7 +118,7 @@ std::u32string FoldChars(std::u32string_view chars) {
 
 int ProgramNameFolds(std::string_view programName, std::u32string out[2]) {
   out[0] = FoldChars(Cp1252Chars(programName));
-  if (IsAscii(programName)) return 1;
+  if (cp::IsAscii(programName)) return 1;
   std::u32string chars;
   if (!DecodeAllUtf8(programName, chars)) return 1;
   out[1] = FoldChars(chars);
