@@ -343,20 +343,23 @@ void WriteSettingValue(std::string_view path, std::string_view section, std::str
   // The new line is written in the file's own encoding; the comment kept is its bytes.
   std::string keyText = std::string(key) + " ", text = EscapeLineBreaks(value);
   std::string encoded = text;
-  if (IsUtf8SettingsFile(bytes)) {
+  const bool utf8File = IsUtf8SettingsFile(bytes);
+  if (utf8File) {
     keyText = cp::MixedToUtf8(keyText);
     encoded = cp::MixedToUtf8(text);
   }
-  // Windows-1252 letters that happen to spell UTF-8 ("ü") would come back as another
-  // text: such a value's non-ASCII bytes go in as escapes.
+  // Windows-1252 letters that happen to spell UTF-8 ("Ã¼") would come back as another
+  // text. In a UTF-8 file each of their bytes goes in as a character of its own.
+  // Otherwise the last non-ASCII byte goes in as an escape: the line is then no UTF-8,
+  // so the reader takes every other byte as it stands, and the text behind the escape
+  // stays short (the reader cuts it at 255 characters).
+  if (ReadAsProgramText(encoded) != text && utf8File) encoded = cp::Cp1252ToUtf8(text);
   if (ReadAsProgramText(encoded) != text) {
-    encoded.clear();
-    for (char c : text) {
-      if (static_cast<unsigned char>(c) >= 0x80)
-        encoded += "<" + IntToShort(static_cast<unsigned char>(c)) + ">";
-      else
-        encoded += c;
-    }
+    size_t last = text.size();
+    while (last > 0 && static_cast<unsigned char>(text[last - 1]) < 0x80) --last;
+    if (last > 0)
+      encoded = text.substr(0, last - 1) + "<" +
+                IntToShort(static_cast<unsigned char>(text[last - 1])) + ">" + text.substr(last);
   }
   WriteString(path, section, keyText, " " + encoded + comment);
 }

@@ -320,15 +320,19 @@ TEST_F(SettingsFileTest, ARewrittenLineKeepsTheFilesEncoding) {
     EXPECT_EQ(ParseSettingValue(ReadAsProgramText(ReadString(dir.Path("s.INI"), "Programm", "Quelle", ""))),
               quelle);
   }
-  // Windows-1252 letters that spell UTF-8 come back as they were, in either file.
-  const std::string looksUtf8 = "C:\\\xC3\xBC\\";
-  for (const std::string& before : {std::string("[Programm]\r\nQuelle = x ; f\xFCr\r\n"),
-                                    std::string("[Programm]\r\nQuelle = M\xC3\xBCller\r\n")}) {
-    dir.Put("s.INI", before);
-    WriteSettingValue(dir.Path("s.INI"), "Programm", "Quelle", QuoteValue(looksUtf8));
-    Settings = SettingsRecord{};
-    LoadSettings(dir.Path("s.INI"));
-    EXPECT_EQ(Settings.Quelle, looksUtf8) << before;
+  // Windows-1252 letters that spell UTF-8 come back as they were, in either file, also
+  // a long path full of them (the reader cuts the text behind an escape at 255).
+  std::string longPath = "C:";
+  while (longPath.size() < 240) longPath += "\\\xC3\xBC\xC3\xA4";
+  for (const std::string& looksUtf8 : {std::string("C:\\\xC3\xBC\\"), longPath}) {
+    for (const std::string& before : {std::string("[Programm]\r\nQuelle = x ; f\xFCr\r\n"),
+                                      std::string("[Programm]\r\nQuelle = M\xC3\xBCller\r\n")}) {
+      dir.Put("s.INI", before);
+      WriteSettingValue(dir.Path("s.INI"), "Programm", "Quelle", QuoteValue(looksUtf8));
+      Settings = SettingsRecord{};
+      LoadSettings(dir.Path("s.INI"));
+      EXPECT_EQ(Settings.Quelle, looksUtf8) << before;
+    }
   }
   // The first-start file stays Windows-1252, the new line too.
   WriteSettingsFile(dir.Path("n.INI"));
