@@ -47,8 +47,9 @@ endif()
 file(GLOB VORLA_POSIX_CONSOLE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/posix/terminal*.cpp)
 add_library(vorla_platform_console STATIC ${VORLA_POSIX_CONSOLE})
 target_include_directories(vorla_platform_console PUBLIC ${CMAKE_SOURCE_DIR})
-# The terminal uses the pure input parser and code pages.
-target_link_libraries(vorla_platform_console PUBLIC vorla_platform_common)
+# The terminal uses the pure input parser and code pages, and its signal handlers give
+# up the one-copy lock of the files half.
+target_link_libraries(vorla_platform_console PUBLIC vorla_platform_files vorla_platform_common)
 
 # In-memory screen and scripted key events, for tests.
 file(GLOB VORLA_MEMORY_CONSOLE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/memory/*.cpp)

@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <vector>
 
 #include "platform/platform.h"
 #include "platform/posix/files_map.h"
+#include "platform/posix/instance_lock.h"
 
 namespace plat {
 namespace {
@@ -149,7 +149,10 @@ bool DiskSpace(char letter, int64_t& totalBytes, int64_t& freeBytesForUser) {
 namespace {
 
 enum class LockTry { Taken, Held, None };
-std::vector<int> gLockFds;  // the locks taken, held for the life of the process
+// The locks taken, held for the life of the process: one beside the program, one per
+// user. Plain storage, as a signal handler reads it.
+int gLockFds[2] = {-1, -1};
+volatile sig_atomic_t gLockCount = 0;
 
 // An exclusive lock on the file at path, made (mode 0600) when missing; the descriptor
 // stays open for the life of the process, and the kernel drops the lock when the
@@ -174,7 +177,10 @@ LockTry TakeLockFile(const std::string& path) {
       close(fd);
       return err == EWOULDBLOCK ? LockTry::Held : LockTry::None;
     }
-    gLockFds.push_back(fd);
+    if (gLockCount < 2) {
+      gLockFds[gLockCount] = fd;
+      gLockCount = gLockCount + 1;
+    }
     return LockTry::Taken;
   }
   return LockTry::None;
@@ -213,12 +219,22 @@ bool AcquireInstanceLock(std::string_view name) {
 void EndProcessNow(int exitCode) {
   // A thread stuck on the share keeps the process, and with it its descriptors, until
   // the share answers; the lock must not wait for that.
-  for (int fd : gLockFds) {
-    flock(fd, LOCK_UN);
-    close(fd);
-  }
+  posix::ReleaseInstanceLocks();
   std::fflush(nullptr);
   _exit(exitCode);
 }
+
+namespace posix {
+
+void ReleaseInstanceLocks() {
+  const int count = gLockCount;
+  gLockCount = 0;
+  for (int i = 0; i < count; ++i) {
+    flock(gLockFds[i], LOCK_UN);
+    close(gLockFds[i]);
+  }
+}
+
+}  // namespace posix
 
 }  // namespace plat

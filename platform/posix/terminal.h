@@ -5,6 +5,9 @@
 
 namespace plat::term {
 
+// The handlers of the ending signals, also for a run without a terminal (cron): they give
+// the terminal (where taken) and the one-copy lock back before the process dies.
+void InstallSignalHandlers();
 // Raw mode on the terminal of standard input (or output when only that is one), with
 // the restore handlers installed; idempotent. Processed input keeps ISIG on.
 void TakeOverTerminal();

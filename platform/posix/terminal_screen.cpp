@@ -223,6 +223,7 @@ bool ScreenHidden() { return gP.active && !gP.layout.fits; }
 
 bool ConsoleStart() {
   if (gP.active) return true;
+  term::InstallSignalHandlers();
   if (!term::EnterScreen()) return false;
   gP.active = true;
   const char* t = std::getenv("TERM");

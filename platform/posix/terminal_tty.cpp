@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/posix/instance_lock.h"
 #include "platform/posix/terminal.h"
 
 namespace plat::term {
@@ -78,9 +79,11 @@ void SetHandler(int sig, void (*handler)(int)) {
   sigaction(sig, &sa, nullptr);
 }
 
-// SIGINT, SIGTERM, SIGHUP: give the terminal back, then die by the same signal.
+// SIGINT, SIGTERM, SIGHUP: give the terminal and the one-copy lock back, then die by
+// the same signal (a worker stuck on a share may hold the process a while longer).
 void OnFatal(int sig) {
   Restore();
+  posix::ReleaseInstanceLocks();
   SetHandler(sig, SIG_DFL);
   raise(sig);
 }
@@ -137,6 +140,8 @@ void InstallHandlers() {
 }
 
 }  // namespace
+
+void InstallSignalHandlers() { InstallHandlers(); }
 
 void TakeOverTerminal() {
   if (gTakenOver) return;

@@ -196,6 +196,22 @@ echo "$CASE: line for scripts after $((SECONDS - frozen)) s"
 frozen_left
 check_kept "abgebrochen nach VORLASQL_SHARE_TIMEOUT"
 
+CASE="a frozen server, SIGTERM"
+mount_share
+start_program
+listing
+kill -STOP "$relay_pid"
+# A worker waits in the kernel for the share's answer.
+bounded_wait 15 'grep -qs "fuse\|request_wait" /proc/$prog_pid/task/*/wchan' ||
+  fail "$CASE: no worker waits on the share"
+kill -TERM "$prog_pid"
+bounded_wait 10 'flock -n "$RUN/.Ormakon.lock" true && flock -n "$XDG_RUNTIME_DIR/Ormakon.lock" true' ||
+  fail "$CASE: the one-copy lock is still held"
+echo "$CASE: lock given up, program $(kill -0 "$prog_pid" 2>/dev/null && echo "still held by the share" || echo ended)"
+frozen_left
+[ "$EXIT" -ne 0 ] || fail "$CASE: exit code 0"
+[ "$(table_digest "$TREE/movies.db")" = "$BEFORE" ] || fail "$CASE: the previous table changed"
+
 CASE="a frozen server left with Esc"
 mount_share
 rm -f "$RUN/Protokoll.TXT" "$T/exit"
