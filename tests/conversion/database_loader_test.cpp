@@ -16,6 +16,8 @@ class DatabaseLoader : public ConversionTest {
   FILE* Hold(const std::string& sql) {
     FILE* p = popen(("sqlite3 " + Quote(Db().string()) + " >/dev/null 2>&1").c_str(), "w");
     if (p == nullptr) return nullptr;
+    // It waits for a lock as the loader does: the check below may hold one a moment.
+    fputs(".timeout 5000\n", p);
     fputs(sql.c_str(), p);
     fflush(p);
     // Wait until the other process holds its lock: an exclusive one is refused.
