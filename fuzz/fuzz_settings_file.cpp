@@ -81,22 +81,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteSettingValue(path, "Programm", key, value);
   const std::string after = fuzzfiles::ReadHostFile(host);
   CheckOnlyKeyLineChanged(file, after);
-  // A UTF-8 file stays UTF-8: the rewritten line takes the file's encoding.
+  // A UTF-8 file stays UTF-8 (or plain ASCII, when the rewritten line held its only
+  // other characters): the rewritten line takes the file's encoding.
   const bool utf8 = IsUtf8SettingsFile(file);
-  if (utf8) FUZZ_CHECK(IsUtf8SettingsFile(after));
+  if (utf8) FUZZ_CHECK(IsUtf8SettingsFile(after) || cp::IsAscii(after));
 
   // What ReadString finds now is the value as written (line breaks as escapes, in the
-  // file's encoding, or with its non-ASCII bytes as escapes where that encoding would
-  // read back as another text) with the old comment kept behind it.
+  // file's encoding; where that would read back as another text, in a UTF-8 file each
+  // byte as a character, else the last non-ASCII byte as an escape) with the old
+  // comment kept behind it.
   std::string text;
   for (char c : value) text += c == '\r' ? "<13>" : c == '\n' ? "<10>" : std::string(1, c);
   std::string written = utf8 ? cp::MixedToUtf8(text) : text;
+  if (ReadAsProgramText(written) != text && utf8) written = cp::Cp1252ToUtf8(text);
   if (ReadAsProgramText(written) != text) {
-    written.clear();
-    for (char c : text)
-      written += static_cast<unsigned char>(c) >= 0x80
-                     ? "<" + std::to_string(static_cast<unsigned char>(c)) + ">"
-                     : std::string(1, c);
+    size_t last = text.size();
+    while (last > 0 && static_cast<unsigned char>(text[last - 1]) < 0x80) --last;
+    FUZZ_CHECK(last > 0);
+    written = text.substr(0, last - 1) + "<" +
+              std::to_string(static_cast<unsigned char>(text[last - 1])) + ">" + text.substr(last);
   }
   const size_t semicolon = oldRaw.find(';');
   if (semicolon != std::string::npos) written += " " + oldRaw.substr(semicolon);
