@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,6 +110,7 @@ struct ConversionRun {
   std::vector<MovieRow> StatementList;  // one row per INSERT line of STMT.TXT, same order
   LoadResult Load;                      // set by LoadDatabase
   KeptReadsDraft Kept;
+  int Workers = 0;  // chosen once per run (RunWorkers)
 };
 
 // Scan, STMT.TXT and the rows. True when there is nothing to load: the scan stopped
@@ -118,6 +120,13 @@ bool BuildStatementList(ConversionRun& run);
 // The rows into StartPath + DatabaseName in one transaction; never throws, the
 // outcome is run.Load (also returned), a failure also goes to the protocol.
 const LoadResult& LoadDatabase(ConversionRun& run);
+
+// Asks check(path) on a worker: a share that does not answer holds the worker, not the
+// caller, whose wait shows run.Input's notice and ends by Esc or the deadline as a
+// scan's does. The answer, with path as check left it; nothing when the wait ended
+// (run.Stop says why, path unchanged).
+std::optional<bool> CheckOnWorker(ConversionRun& run, std::string& path,
+                                  bool (*check)(std::string& path));
 
 // ---- database loader
 // Version of the SQLite library the loader runs on ("3.40.1").

@@ -180,7 +180,8 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
 // thread, which alone decides what joins and itself waits on no file system call. The
 // start folder is listed alone first: the others compare against its identity.
 void WalkTree(Walk& walk) {
-  int workers = RunWorkers(walk.run.Input);
+  const int workers = RunWorkers(walk.run);
+  if (workers == 0) return;
   WorkerPool pool(workers);
   OrderedJobs<Listing> jobs(pool, JobWindow(workers));
   ShareWait wait(walk.run);

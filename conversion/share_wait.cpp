@@ -31,3 +31,18 @@ void ShareWait::Tick() {
     throw WaitEnded{};
   }
 }
+
+std::optional<bool> CheckOnWorker(ConversionRun& run, std::string& path,
+                                  bool (*check)(std::string& path)) {
+  struct Answer {
+    bool yes = false;
+    std::string path;
+  };
+  std::optional<Answer> answer = AskWorker<Answer>(run, [path, check]() mutable {
+    const bool yes = check(path);
+    return Answer{yes, std::move(path)};
+  });
+  if (!answer) return std::nullopt;
+  path = std::move(answer->path);
+  return answer->yes;
+}

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
+#include <utility>
 
 #include "conversion/conversion.h"
+#include "conversion/worker_pool.h"
 
 // Thrown out of a wait that is to end; the run's Stop says why.
 struct WaitEnded {};
@@ -24,3 +27,22 @@ class ShareWait {
   Clock::time_point since_;
   bool noticed_ = false;
 };
+
+// job() on a worker of its own while the caller waits as for the scan's workers: the
+// notice, Esc and the deadline. Nothing when the wait ended (run.Stop says why); the
+// worker is then given up, so the job must own what it uses.
+template <class Result, class Job>
+std::optional<Result> AskWorker(ConversionRun& run, Job job) {
+  WorkerPool pool(1);
+  OrderedJobs<Result> answer(pool, 1);
+  ShareWait wait(run);
+  answer.Fill(1, [&](size_t) { return std::move(job); });
+  try {
+    Result result = answer.Take(kWaitTick, [&] { wait.Tick(); });
+    wait.Answered();
+    return result;
+  } catch (const WaitEnded&) {
+    pool.Abandon();
+    return std::nullopt;
+  }
+}

@@ -119,7 +119,7 @@ void CommitMovies(ConversionRun& run, TextFile& statementFile,
   input->Protocol = nullptr;
   input->Observer = nullptr;
   input->Stalled = nullptr;
-  WorkerPool pool(RunWorkers(*input));
+  WorkerPool pool(RunWorkers(run));
   ShareWait wait(run);
   try {
     CommitInOrder(run, statementFile, pool, wait, input, shared, kept);

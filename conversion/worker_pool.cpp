@@ -1,10 +1,12 @@
 // The worker pool and how many workers a run gets.
 #include "conversion/worker_pool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 
 #include "conversion/conversion_steps.h"
+#include "conversion/share_wait.h"
 #include "platform/platform.h"
 
 namespace {
@@ -93,12 +95,14 @@ int ShareTimeoutSeconds(std::string_view setting) {
   return kDefaultShareTimeout;
 }
 
-int WorkerCountFor(const std::string& startPath) {
-  return ChooseWorkerCount(plat::EnvironmentValue("VORLASQL_THREADS"),
-                           plat::IsNetworkFolder(startPath));
-}
-
-int RunWorkers(const ConversionInput& input) {
-  if (input.Workers > 0) return input.Workers > kMaxWorkers ? kMaxWorkers : input.Workers;
-  return WorkerCountFor(input.StartPath);
+int RunWorkers(ConversionRun& run) {
+  if (run.Workers > 0) return run.Workers;
+  const ConversionInput& input = run.Input;
+  if (input.Workers > 0) return run.Workers = std::min(input.Workers, kMaxWorkers);
+  const std::string setting = plat::EnvironmentValue("VORLASQL_THREADS");
+  if (PositiveSetting(setting)) return run.Workers = ChooseWorkerCount(setting, false);
+  const std::optional<bool> network =
+      AskWorker<bool>(run, [path = input.StartPath] { return plat::IsNetworkFolder(path); });
+  if (!network) return 0;
+  return run.Workers = ChooseWorkerCount(setting, *network);
 }

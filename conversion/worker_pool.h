@@ -86,15 +86,17 @@ class OrderedJobs {
   std::deque<std::future<Result>> pending_;
 };
 
-struct ConversionInput;
+struct ConversionRun;
 // How often the main thread, waiting on a worker, lets the observer redraw.
 inline constexpr std::chrono::milliseconds kWaitTick{50};
 // Jobs in flight for a pool: enough to keep every worker busy, few enough to bound memory.
 inline size_t JobWindow(int workers) { return static_cast<size_t>(workers) * 4 + 16; }
-// The run's worker count: its input's when set, else WorkerCountFor its start path.
-int RunWorkers(const ConversionInput& input);
+// The run's worker count, chosen once and kept in the run: its input's when set, else
+// VORLASQL_THREADS when that is a number in range, else by the start folder's file
+// system, asked on a worker (a share that does not answer holds that one, not the
+// caller). 0 when the wait for that answer ended: run.Stop says why.
+int RunWorkers(ConversionRun& run);
 
-// The worker count for a run below startPath: VORLASQL_THREADS when it is a number in
-// range, else by the start folder's file system. 1 is the plain sequential run.
+// The worker count for a setting and a start folder's kind: VORLASQL_THREADS when it is
+// a number in range, else by the file system. 1 is the plain sequential run.
 int ChooseWorkerCount(std::string_view setting, bool network);
-int WorkerCountFor(const std::string& startPath);

@@ -2,6 +2,7 @@
 // settings, the start path edited or chosen, one conversion per pass with live
 // counters, and the result on screen and in the protocol.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -222,12 +223,14 @@ void ShowNotFound(const std::string& path) {
 }
 
 // Only a folder is converted; a file or a missing entry is not found.
-bool CheckFolder(std::string& path) {
+bool IsStartFolder(std::string& path) {
   if (!CheckStartPath(path)) return false;
   if (FolderExists(path)) return true;
   if (path.size() > 3 && path.back() == '\\') path.pop_back();
   return false;
 }
+
+bool CheckFolder(Dialogue& d);
 
 void EditUntilFound(Dialogue& d) {
   do {
@@ -239,16 +242,17 @@ void EditUntilFound(Dialogue& d) {
     d.escaped = key == KeyEsc;
     if (d.escaped) break;
     // An empty field names no folder (not the current one).
+    d.shareSilent = false;
     if (d.startPath.empty()) {
       d.found = false;
     } else {
       d.startPath = TypedPathToFolder(d.startPath);
-      d.found = CheckFolder(d.startPath);
+      d.found = CheckFolder(d);
     }
     ShowPath(d.startPath);
     if (d.found)
       WriteAt("", 1, kNotFoundRow, ColorWhiteOnBlack, kFieldWidth);
-    else
+    else if (!d.shareSilent)
       ShowNotFound(d.startPath);
   } while (!d.found);
 }
@@ -402,6 +406,41 @@ void ShowStop(const ConversionRun& run, const std::string& database) {
   if (ProtocolFile) ProtocolFile->Flush();
 }
 
+// On disk before the long work: a run ended by a signal still shows when it began.
+void LogPassStart() {
+  Log("");
+  Log(TodayText() + " " + NowText());
+  Log("");
+  if (ProtocolFile) ProtocolFile->Flush();
+}
+
+ConversionInput RunInput(const std::string& startPath, StallNotice& notice) {
+  return {.StartPath = startPath,
+          .DatabaseName = Settings.Zieldb,
+          .Table = Settings.Table,
+          .FolderAsUtf8 = Settings.FolderAsUtf8,
+          .StatementFolder = ProgramFolder,
+          .Protocol = LogNow,
+          .Observer = ShowProgress,
+          .Stalled = [&notice](int seconds) { return ServeStall(notice, seconds); },
+          .ShareTimeout = ShareTimeoutSeconds(plat::EnvironmentValue("VORLASQL_SHARE_TIMEOUT"))};
+}
+
+// Whether the start path names a folder, asked on a worker: a share that does not
+// answer is left with Esc or at the deadline, shown and counted as a conversion ended
+// so, and the dialogue stops asking it until the user confirms a path again.
+bool CheckFolder(Dialogue& d) {
+  ConversionRun run;
+  StallNotice notice;
+  run.Input = RunInput(d.startPath, notice);
+  const std::optional<bool> found = CheckOnWorker(run, d.startPath, IsStartFolder);
+  if (found) return *found;
+  LogPassStart();
+  ShowStop(run, d.startPath + Settings.Zieldb);
+  d.shareSilent = true;
+  return false;
+}
+
 void Convert(Dialogue& d) {
   ClearStatusLine();
   d.shareSilent = false;
@@ -410,15 +449,7 @@ void Convert(Dialogue& d) {
   d.savedStartPath = d.startPath;
   ConversionRun run;
   StallNotice notice;
-  run.Input = {.StartPath = d.startPath,
-               .DatabaseName = Settings.Zieldb,
-               .Table = Settings.Table,
-               .FolderAsUtf8 = Settings.FolderAsUtf8,
-               .StatementFolder = ProgramFolder,
-               .Protocol = LogNow,
-               .Observer = ShowProgress,
-               .Stalled = [&notice](int seconds) { return ServeStall(notice, seconds); },
-               .ShareTimeout = ShareTimeoutSeconds(plat::EnvironmentValue("VORLASQL_SHARE_TIMEOUT"))};
+  run.Input = RunInput(d.startPath, notice);
   for (int row : {9, 16, 17}) BlankRow(row);
   static const char* const kLabels[] = {"Verzeichnisse:", "XML-Dateien:  ", "Leere XML:    ",
                                         "Leere Dir:    "};
@@ -427,11 +458,7 @@ void Convert(Dialogue& d) {
     ClrEol();
   }
   for (int row = 11; row <= 14; ++row) WriteNumberAt(0, kCounterColumn, row, 0, kCounterWidth);
-  Log("");
-  Log(TodayText() + " " + NowText());
-  Log("");
-  // On disk before the long work: a run ended by a signal still shows when it began.
-  if (ProtocolFile) ProtocolFile->Flush();
+  LogPassStart();
   SetColorCode(0);
   for (int row = 16; row <= 23; ++row) BlankRow(row);
   SetColorCode(AlertColor);
@@ -501,17 +528,19 @@ void ConversionDialogue(const SettingsLoadResult& settingsLoad) {
   Dialogue d;
   d.startPath = d.savedStartPath = StoredStartPath(Settings.Quelle);
   // The file keeps "." as the user wrote it: the folder it stands for is no new path.
-  if (IsDotFolder(Settings.Quelle) && CheckFolder(d.startPath)) d.savedStartPath = d.startPath;
+  if (IsDotFolder(Settings.Quelle) && CheckFolder(d)) d.savedStartPath = d.startPath;
   d.chooserBaseFolder = Settings.Quelle.empty() ? StartFolder : FolderPart(Settings.Quelle);
 
   for (;;) {
     WriteAt("<ESC> Ende", 2, 25, AlertColor, 0);
     WriteAt("Such-StartPfad (Quelle) (* f\xFC" "r Wahl):", 1, 7, kLabelColor, 0);
-    d.found = !d.shareSilent && CheckFolder(d.startPath);
+    d.found = !d.shareSilent && CheckFolder(d);
     if (!d.found && !d.startPath.empty() && !d.shareSilent) ShowNotFound(d.startPath);
     if (d.found && Settings.AutoStart) {
       ShowPath(d.startPath);
       d.escaped = false;
+    } else if (d.shareSilent && Settings.AutoStart) {
+      d.escaped = true;  // the look-up ended as a conversion would: the pass is over
     } else {
       EditUntilFound(d);
     }

@@ -153,7 +153,7 @@ TEST_F(ParallelConversion, BadThreadSettingsStillConvert) {
   for (const auto& c : cases) {
     SetEnvironment("VORLASQL_THREADS", c.value);
     Outcome out = RunWith(0);
-    EXPECT_EQ(RunWorkers(input_), c.workers) << c.value;
+    EXPECT_EQ(run_.Workers, c.workers) << c.value;  // what the run used
     EXPECT_EQ(out.rows.size(), 2u) << c.value;
   }
   SetEnvironment("VORLASQL_THREADS", old ? saved.c_str() : nullptr);

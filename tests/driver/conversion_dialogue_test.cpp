@@ -304,28 +304,40 @@ TEST_F(DialogueTest, AScanThatStopsLeavesThePreviousTableAndSaysWhy) {
 }
 
 #ifndef _WIN32  // the fixture needs the POSIX drive map; the setting goes by setenv
-// A share that stops answering in an unattended run: the deadline ends the conversion
-// before the notice would ask for Esc, the table stays, and a key typed ahead is still
-// there for the editor.
+// A share that stops answering in an unattended run, under the scan or already when the
+// start path is looked up: the deadline ends the conversion before the notice would ask
+// for Esc, the table stays, and a key typed ahead is still there for the editor.
 TEST_F(DialogueTest, TheDeadlineEndsAConversionOnAShareThatStoppedAnswering) {
   Settings.AutoStart = true;
   Settings.Quelle = "M:\\Filme\\";
   ConversionDialogue();
   ASSERT_EQ(TableRows("Filme/kat.db"), 2);
-  RunOutcome = {};
+  const struct {
+    const char* what;
+    plat::fault::Rule held;
+  } cases[] = {
+      {"a listing", {plat::FileCall::List, "Leer\\*", plat::FailKind::None, 0, 0, true}},
+      {"the start path", {plat::FileCall::Stat, "M:\\Filme", plat::FailKind::None, 0, 0, true}},
+  };
   setenv("VORLASQL_SHARE_TIMEOUT", "1", 1);
-  Keys("{Esc}");
-  {
-    plat::fault::Scope faults({{plat::FileCall::List, "Leer\\*", plat::FailKind::None, 0, 0, true}});
-    ConversionDialogue();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunOutcome = {};
+    Keys("{Esc}");
+    {
+      plat::fault::Scope faults({c.held});
+      ConversionDialogue();
+      EXPECT_EQ(plat::fault::Hits(), 1);
+    }
+    EXPECT_EQ(Row(17), "Konvertierung abgebrochen (VORLASQL_SHARE_TIMEOUT)");
+    EXPECT_EQ(Row(18).rfind("M:\\Filme\\: keine Antwort seit 1 s", 0), 0u) << Row(18);
+    EXPECT_EQ(TableRows("Filme/kat.db"), 2);
+    EXPECT_EQ(RunExitCode(), 1);
+    EXPECT_EQ(plat::mem::Script().size(), 1u);  // the Esc typed ahead waits
+    EXPECT_EQ(Protocol().back(), "Konvertierung abgebrochen, M:\\Filme\\kat.db nicht ver\xE4ndert");
+    plat::mem::Script().clear();
   }
   unsetenv("VORLASQL_SHARE_TIMEOUT");
-  EXPECT_EQ(Row(17), "Konvertierung abgebrochen (VORLASQL_SHARE_TIMEOUT)");
-  EXPECT_EQ(Row(18).rfind("M:\\Filme\\: keine Antwort seit 1 s", 0), 0u) << Row(18);
-  EXPECT_EQ(TableRows("Filme/kat.db"), 2);
-  EXPECT_EQ(RunExitCode(), 1);
-  EXPECT_EQ(plat::mem::Script().size(), 1u);  // the Esc typed ahead waits
-  EXPECT_EQ(Protocol().back(), "Konvertierung abgebrochen, M:\\Filme\\kat.db nicht ver\xE4ndert");
 }
 #endif
 

@@ -196,6 +196,16 @@ echo "$CASE: line for scripts after $((SECONDS - frozen)) s"
 frozen_left
 check_kept "abgebrochen nach VORLASQL_SHARE_TIMEOUT"
 
+CASE="a server frozen before the run, unattended, VORLASQL_SHARE_TIMEOUT=3"
+mount_share
+kill -STOP "$relay_pid"
+start_program VORLASQL_SHARE_TIMEOUT=3
+frozen=$SECONDS
+bounded_wait 15 'grep -q "^Vorla-SQL: " "$T/out"' || fail "$CASE: no line for scripts by the deadline"
+echo "$CASE: line for scripts after $((SECONDS - frozen)) s"
+frozen_left
+check_kept "abgebrochen nach VORLASQL_SHARE_TIMEOUT"
+
 CASE="a frozen server, SIGTERM"
 mount_share
 start_program
