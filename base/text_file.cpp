@@ -46,6 +46,8 @@ void TextFile::WriteLine(std::string_view text) {
   Write("\r\n");
 }
 
+void TextFile::NoteEndingSignal(std::string_view start) { plat::NoteEndingSignal(file_, start); }
+
 void TextFile::Flush() {
   if (file_ == nullptr) throw IoError(path_, "file is not open");
   if (buffer_.empty()) return;

@@ -40,6 +40,9 @@ class TextFile {
   void Write(std::string_view text);      // throws IoError
   void WriteLine(std::string_view text);  // text + CR LF; throws IoError
   void Flush();                           // throws IoError
+  // The line this file gets when a signal ends the process: start and the signal's
+  // name, for as long as it is open.
+  void NoteEndingSignal(std::string_view start);
   // Flushes and closes; throws IoError when either fails.
   void Close();
   // Closes without reporting anything (end of run, error paths).

@@ -28,6 +28,8 @@ void OpenProtocol() {
     ProtocolText.WriteLine("");
   }
   ProtocolFile = &ProtocolText;
+  // Whatever the program waits on then, the protocol says how it ended.
+  ProtocolText.NoteEndingSignal("Programm beendet durch Signal ");
 }
 
 void WriteListFile() {

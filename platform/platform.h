@@ -100,6 +100,10 @@ int64_t FileSize(File* f);
 // Closes and frees the handle (also on failure); false when the close reported an error.
 bool CloseFile(File* f, std::string* reason = nullptr);
 bool DeleteFile(std::string_view path);
+// The line a file gets when SIGINT, SIGTERM or SIGHUP ends the process: start and the
+// signal's name, written by the handler itself, so it comes even while the program
+// waits on a share. One file at a time; nullptr: none. Closing the file ends it.
+void NoteEndingSignal(File* f, std::string_view start);
 // Gives a file new content that is durable once this returns, the file always holding
 // its old or its new content: written beside it (beside a link's target, so a link stays
 // a link) with its mode and owner, then put in its place; written over in place where a

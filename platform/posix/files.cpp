@@ -11,6 +11,7 @@
 
 #include "platform/file_failure.h"
 #include "platform/platform.h"
+#include "platform/posix/ending_signal.h"
 #include "platform/posix/files_map.h"
 
 namespace plat {
@@ -441,8 +442,13 @@ int64_t FileSize(File* f) {
   return static_cast<int64_t>(st.st_size);
 }
 
+void NoteEndingSignal(File* f, std::string_view start) {
+  posix::SetEndingNote(f ? f->fd : -1, start);
+}
+
 bool CloseFile(File* f, std::string* reason) {
   if (!f) return false;
+  posix::ForgetEndingNote(f->fd);
   int rc = close(f->fd);
   int err = errno;
   delete f;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/posix/ending_signal.h"
 #include "platform/posix/instance_lock.h"
 #include "platform/posix/terminal.h"
 
@@ -84,6 +85,7 @@ void SetHandler(int sig, void (*handler)(int)) {
 void OnFatal(int sig) {
   Restore();
   posix::ReleaseInstanceLocks();
+  posix::WriteEndingNote(sig);
   SetHandler(sig, SIG_DFL);
   raise(sig);
 }

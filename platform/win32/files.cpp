@@ -229,6 +229,10 @@ int64_t FileSize(File* f) {
   return GetFileSizeEx(f->handle, &size) ? size.QuadPart : -1;
 }
 
+// Ctrl+C and Ctrl+Break are keys on this console; closing it ends the process the
+// system's own way, with no handler of ours to write a line.
+void NoteEndingSignal(File*, std::string_view) {}
+
 bool CloseFile(File* f, std::string* reason) {
   if (!f) return true;
   bool ok = CloseHandle(f->handle);

@@ -217,7 +217,9 @@ bounded_wait 15 'grep -qs "fuse\|request_wait" /proc/$prog_pid/task/*/wchan' ||
 kill -TERM "$prog_pid"
 bounded_wait 10 'flock -n "$RUN/.Ormakon.lock" true && flock -n "$XDG_RUNTIME_DIR/Ormakon.lock" true' ||
   fail "$CASE: the one-copy lock is still held"
-echo "$CASE: lock given up, program $(kill -0 "$prog_pid" 2>/dev/null && echo "still held by the share" || echo ended)"
+[ "$(tail -n 1 "$RUN/Protokoll.TXT" | tr -d '\r')" = "Programm beendet durch Signal SIGTERM" ] ||
+  fail "$CASE: the protocol does not say how the run ended: $(tail -n 1 "$RUN/Protokoll.TXT")"
+echo "$CASE: lock given up, protocol written, program $(kill -0 "$prog_pid" 2>/dev/null && echo "still held by the share" || echo ended)"
 frozen_left
 [ "$EXIT" -ne 0 ] || fail "$CASE: exit code 0"
 [ "$(table_digest "$TREE/movies.db")" = "$BEFORE" ] || fail "$CASE: the previous table changed"

@@ -2,7 +2,8 @@
 # SIGTERM and SIGHUP during a scan, and the terminal closed under the program (tmux
 # kill-session): the program ends, no process is left behind, the terminal (where it
 # still exists) has its modes and its normal screen back, and the protocol holds
-# every line written before the end (the folders without XML counted on screen).
+# every line written before the end (the folders without XML counted on screen) and,
+# last, the signal that ended it.
 source "$(dirname "$0")/lib.sh" "$1"
 
 command -v tmux >/dev/null || skip "tmux missing"
@@ -73,6 +74,10 @@ run_case() {  # name, how to end the run, counter that must have started
     fail "$name: the screen counted $dirs folders without XML, the protocol holds ${lines_dirs:-0}"
   [ "${lines_xml:-0}" -ge "${xml:-0}" ] ||
     fail "$name: the screen counted $xml empty XML files, the protocol holds ${lines_xml:-0}"
+  # The protocol says how the run ended, whatever the program was waiting on.
+  local signal=SIG${how/close/HUP}
+  [ "$(tail -n 1 "$RUN/Protokoll.TXT" | tr -d '\r')" = "Programm beendet durch Signal $signal" ] ||
+    fail "$name: the protocol's last line is not the signal's: $(tail -n 1 "$RUN/Protokoll.TXT")"
   echo "$name: ended with ${dirs:-0} folders without XML and ${xml:-0} empty files counted; protocol ${lines_dirs:-0} and ${lines_xml:-0}"
 }
 
