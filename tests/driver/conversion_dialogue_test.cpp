@@ -199,13 +199,15 @@ TEST_F(DialogueTest, RefusedTargetsStopLikeMissingOnes) {
 
 // A settings file that gave no keys is named, with the reason, instead of the keys.
 TEST_F(DialogueTest, ASettingsFileWithoutKeysIsNamed) {
+  // Plain members: MinGW's GCC takes a nested designated initializer for uninitialized.
   struct Case {
-    SettingsLoadResult load;
+    bool unreadable, noSection;
+    const char* systemReason;
     std::string row7, row9, reason;
   } cases[] = {
-      {{.Unreadable = true, .NoSection = false, .Reason = "Is a directory"}, "                Die INI ist nicht lesbar:",
+      {true, false, "Is a directory", "                Die INI ist nicht lesbar:",
        "   (Is a directory)", "INI nicht lesbar: M:\\vorla-sql.INI: Is a directory"},
-      {{.Unreadable = false, .NoSection = true, .Reason = ""}, "                Die INI hat keinen Abschnitt [Programm]:", "",
+      {false, true, "", "                Die INI hat keinen Abschnitt [Programm]:", "",
        "INI ohne Abschnitt [Programm]: M:\\vorla-sql.INI"},
   };
   for (const Case& c : cases) {
@@ -213,7 +215,11 @@ TEST_F(DialogueTest, ASettingsFileWithoutKeysIsNamed) {
     screen_test::ResetScreen();
     Settings = SettingsRecord{};
     RunOutcome = {};
-    ConversionDialogue(c.load);
+    SettingsLoadResult load;
+    load.Unreadable = c.unreadable;
+    load.NoSection = c.noSection;
+    load.Reason = c.systemReason;
+    ConversionDialogue(load);
     EXPECT_EQ(Row(3), "Zieldb fehlt!");
     EXPECT_EQ(Row(7), c.row7);
     EXPECT_EQ(Row(8), "   M:\\vorla-sql.INI");
