@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "base/text_file.h"
-#include "platform/platform.h"
 
 // ---- one run
 struct ScanCountersRecord {

@@ -73,10 +73,6 @@ struct LineSpan {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-bool HasNonAscii(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
 std::vector<LineSpan> SplitLines(std::string_view bytes) {
   std::vector<LineSpan> lines;
   // A byte-order mark belongs to no line: the first line is what follows it.
@@ -209,7 +205,7 @@ bool EscapeCharacter(std::string_view code, char& c) {
 
 std::string ReadAsProgramText(std::string_view bytes) {
   std::string text;
-  if (HasNonAscii(bytes) && cp::Utf8ToCp1252(bytes, text)) return text;
+  if (!cp::IsAscii(bytes) && cp::Utf8ToCp1252(bytes, text)) return text;
   // Not UTF-8, or UTF-8 of characters without a Windows-1252 form: the bytes are the
   // program's text (such a name is carried as its UTF-8 bytes).
   return std::string(bytes);
@@ -217,7 +213,7 @@ std::string ReadAsProgramText(std::string_view bytes) {
 
 bool IsUtf8SettingsFile(std::string_view bytes) {
   if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) return true;
-  return HasNonAscii(bytes) && cp::MixedToUtf8(bytes) == bytes;  // valid UTF-8 throughout
+  return !cp::IsAscii(bytes) && cp::MixedToUtf8(bytes) == bytes;  // valid UTF-8 throughout
 }
 
 bool HasSettingsSection(std::string_view bytes, std::string_view section) {

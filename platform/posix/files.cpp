@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/file_failure.h"
 #include "platform/platform.h"
+#include "platform/posix/cache_retry.h"
 #include "platform/posix/ending_signal.h"
 #include "platform/posix/files_map.h"
 
@@ -226,7 +228,8 @@ bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
   } else {
     pattern = folderAndPattern;
   }
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  int err = 0;
+  auto attempt = [&]() -> std::optional<bool> {
     ProgramPath p;
     std::string host;
     if (!ParseProgramPath(folder, p)) return false;
@@ -237,12 +240,14 @@ bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
       if (out.size() > fault.after) out.resize(fault.after);
       return FailInjected(fault);
     }
-    const int err = errno;
+    err = errno;
     // A cached folder may have been renamed or re-created since: look again once.
     bool gone = resolved ? IsGone(err) : posix::ResolvedFolderWentAway();
-    if (!gone || !ForgetResolvedFolders()) return Fail(err);
-  }
-  return Fail(ENOENT);
+    if (!gone) return Fail(err);
+    return std::nullopt;
+  };
+  auto giveUp = [&](bool triedAgain) { return Fail(triedAgain ? ENOENT : err); };
+  return posix::RetryAfterForgetting(attempt, ForgetResolvedFolders, giveUp);
 }
 
 bool FindEntry(std::string_view path, DirEntry& out) {

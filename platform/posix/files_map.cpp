@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/codepage.h"
 #include "platform/platform.h"
+#include "platform/posix/cache_retry.h"
 #include "platform/posix/files_map.h"
 
 namespace plat::posix {
@@ -237,21 +239,23 @@ bool ResolveName(const std::string& hostFolder, std::string_view programName,
   std::u32string folds[2];
   int foldCount = ProgramNameFolds(programName, folds);
   ListedFolder& s = tListed;
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  auto attempt = [&]() -> std::optional<bool> {
     bool cached = ListFolded(s, hostFolder);
     const std::string* best = nullptr;
     for (const auto& [fold, name] : s.names)
       for (int i = 0; i < foldCount; ++i)
         if (fold == folds[i] && (!best || name < *best)) best = &name;
-    if (cached && !(best && NameExists(hostFolder + '/' + *best))) {
-      s.names.clear();  // an earlier listing may be out of date: list again
-      continue;
-    }
+    if (cached && !(best && NameExists(hostFolder + '/' + *best)))
+      return std::nullopt;  // an earlier listing may be out of date: list again
     if (!best) return false;
     hostName = *best;
     return true;
-  }
-  return false;
+  };
+  auto forget = [&] {
+    s.names.clear();
+    return true;
+  };
+  return RetryAfterForgetting(attempt, forget, [](bool) { return false; });
 }
 
 bool ResolveFolder(const ProgramPath& path, size_t count, std::string& hostFolder) {
@@ -343,9 +347,10 @@ bool ResolvePath(std::string_view path, std::string& hostPath, bool& exists) {
     exists = true;
     return true;
   }
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  bool folderFound = false;
+  auto attempt = [&]() -> std::optional<bool> {
     std::string folder, name;
-    bool folderFound = ResolveFolder(p, p.parts.size() - 1, folder);
+    folderFound = ResolveFolder(p, p.parts.size() - 1, folder);
     if (folderFound) {
       tHardError = 0;
       exists = ResolveName(folder, p.parts.back(), name);
@@ -364,10 +369,13 @@ bool ResolvePath(std::string_view path, std::string& hostPath, bool& exists) {
     }
     // A cached folder may have been renamed or re-created since: look again once.
     if (!folderFound && !tWentAway) return false;
-    if (!ForgetResolvedFolders()) return folderFound;
-  }
-  errno = ENOENT;
-  return false;
+    return std::nullopt;
+  };
+  return RetryAfterForgetting(attempt, ForgetResolvedFolders, [&](bool triedAgain) {
+    if (!triedAgain) return folderFound;  // nothing cached to blame: the answer stands
+    errno = ENOENT;
+    return false;
+  });
 }
 
 bool ResolveParent(std::string_view path, std::string& hostFolder, std::string& name) {

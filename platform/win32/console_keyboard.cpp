@@ -3,11 +3,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <deque>
 #include <vector>
 
+#include "platform/byte_input_queue.h"
 #include "platform/platform.h"
-#include "platform/terminal_input.h"
 #include "platform/win32/console.h"
 
 namespace plat {
@@ -18,12 +17,7 @@ Source gSource = Source::Unknown;
 HANDLE gIn = INVALID_HANDLE_VALUE;
 DWORD gOriginalMode = 0;
 
-// Byte input.
-TerminalInputParser gParser;
-std::deque<InputEvent> gQueue;
-std::vector<InputEvent> gParsed;
-bool gEnded = false;
-ULONGLONG gLastByteMs = 0;
+ByteInputQueue gBytes;  // a standard input that is no console
 
 BOOL WINAPI OnControl(DWORD type) {
   return type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT;
@@ -53,6 +47,18 @@ KeyEvent KeyFrom(const KEY_EVENT_RECORD& k) {
   return key;
 }
 
+// A key as the record gives it, a mouse event, or an event of another kind.
+InputEvent EventFrom(const INPUT_RECORD& rec) {
+  InputEvent ev;
+  if (rec.EventType == KEY_EVENT) {
+    ev.kind = InputEvent::Kind::Key;
+    ev.key = KeyFrom(rec.Event.KeyEvent);
+  } else if (rec.EventType == MOUSE_EVENT) {
+    ev.kind = InputEvent::Kind::Mouse;
+  }
+  return ev;
+}
+
 bool TakeConsoleEvent(InputEvent& ev) {
   for (;;) {
     if (WaitForSingleObject(gIn, INFINITE) != WAIT_OBJECT_0) return false;
@@ -73,12 +79,7 @@ bool TakeConsoleEvent(InputEvent& ev) {
       return true;
     }
     if (!ReadConsoleInputW(gIn, &rec, 1, &n) || n == 0) return false;
-    if (rec.EventType == KEY_EVENT) {
-      ev.kind = InputEvent::Kind::Key;
-      ev.key = KeyFrom(rec.Event.KeyEvent);
-    } else if (rec.EventType == MOUSE_EVENT) {
-      ev.kind = InputEvent::Kind::Mouse;
-    }
+    ev = EventFrom(rec);
     return true;
   }
 }
@@ -93,17 +94,6 @@ bool ReadConsoleEvent(InputEvent& ev) {
   return ok;
 }
 
-void TakeParsed() {
-  gQueue.insert(gQueue.end(), gParsed.begin(), gParsed.end());
-  gParsed.clear();
-}
-
-void EndBytes() {
-  gParser.Idle(TerminalInputParser::kEscapeWaitMs, gParsed);  // a final lone ESC counts
-  TakeParsed();
-  gEnded = true;
-}
-
 // True when a pipe has bytes within ms milliseconds (or has ended: the read tells).
 bool PipeReadyWithin(ULONGLONG ms) {
   const ULONGLONG until = GetTickCount64() + ms;
@@ -115,36 +105,31 @@ bool PipeReadyWithin(ULONGLONG ms) {
   }
 }
 
+int64_t NowMs() { return static_cast<int64_t>(GetTickCount64()); }
+
 void ReadMoreBytes() {
-  if (gParser.Waiting()) {
-    const ULONGLONG elapsed = GetTickCount64() - gLastByteMs;
-    const ULONGLONG wait = TerminalInputParser::kEscapeWaitMs;
-    // A file has its next byte at once; only a pipe can keep an ESC waiting.
-    if (elapsed >= wait || (GetFileType(gIn) == FILE_TYPE_PIPE && !PipeReadyWithin(wait - elapsed))) {
-      gParser.Idle(static_cast<int>(GetTickCount64() - gLastByteMs), gParsed);
-      TakeParsed();
-      return;
-    }
+  const int64_t left = gBytes.EscapeWaitLeft(NowMs());
+  // A file has its next byte at once; only a pipe can keep an ESC waiting.
+  if (left == 0 || (left > 0 && GetFileType(gIn) == FILE_TYPE_PIPE &&
+                    !PipeReadyWithin(static_cast<ULONGLONG>(left)))) {
+    gBytes.SettleWaiting(NowMs());
+    return;
   }
   char buf[4096];
   DWORD got = 0;
   if (!::ReadFile(gIn, buf, sizeof buf, &got, nullptr) || got == 0) {
-    EndBytes();  // end of file, a closed pipe, NUL, or no input handle at all
+    gBytes.End();  // end of file, a closed pipe, NUL, or no input handle at all
     return;
   }
-  gLastByteMs = GetTickCount64();
-  gParser.Feed(std::string_view(buf, got), gParsed);
-  TakeParsed();
+  gBytes.Feed(std::string_view(buf, got), NowMs());
 }
 
 bool ReadByteEvent(InputEvent& ev) {
-  while (gQueue.empty()) {
-    if (gEnded) return false;
+  while (gBytes.Empty()) {
+    if (gBytes.Ended()) return false;
     ReadMoreBytes();
   }
-  ev = gQueue.front();
-  gQueue.pop_front();
-  return true;
+  return gBytes.Take(ev);
 }
 
 }  // namespace
@@ -178,30 +163,21 @@ bool PeekInputEvent(size_t index, InputEvent& ev) {
   Init();
   if (gSource != Source::Console) {
     // A pipe or file is a script read as it goes; nothing is waiting in it to be seen.
-    if (index >= gQueue.size()) return false;
-    ev = gQueue[index];
-    return true;
+    return gBytes.Peek(index, ev);
   }
   DWORD count = 0;
   if (!GetNumberOfConsoleInputEvents(gIn, &count) || count <= index) return false;
   std::vector<INPUT_RECORD> records(count);
   DWORD got = 0;
   if (!PeekConsoleInputW(gIn, records.data(), count, &got) || got <= index) return false;
-  const INPUT_RECORD& r = records[index];
-  ev = InputEvent{};
-  if (r.EventType == KEY_EVENT) {
-    ev.kind = InputEvent::Kind::Key;
-    ev.key = KeyFrom(r.Event.KeyEvent);
-  } else if (r.EventType == MOUSE_EVENT) {
-    ev.kind = InputEvent::Kind::Mouse;
-  }
+  ev = EventFrom(records[index]);
   return true;
 }
 
 void DropInputEvents(size_t from) {
   Init();
   if (gSource != Source::Console) {
-    if (from < gQueue.size()) gQueue.erase(gQueue.begin() + static_cast<std::ptrdiff_t>(from), gQueue.end());
+    gBytes.DropFrom(from);
     return;
   }
   DWORD count = 0;

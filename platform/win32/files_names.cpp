@@ -43,9 +43,7 @@ std::string ComponentFromWide(std::wstring_view name) {
 // The UTF-8 reading of a component; false when it is ASCII only or not UTF-8, so
 // that only the Windows-1252 reading is left.
 bool Utf8Reading(std::string_view component, std::wstring& out) {
-  const bool ascii = std::all_of(component.begin(), component.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  return !ascii && WideFromUtf8(component, out);
+  return !cp::IsAscii(component) && WideFromUtf8(component, out);
 }
 
 bool Exists(const std::wstring& path) {
