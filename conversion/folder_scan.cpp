@@ -182,13 +182,16 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
 void WalkTree(Walk& walk) {
   int workers = RunWorkers(walk.run.Input);
   WorkerPool pool(workers);
-  OrderedJobs<Listing> jobs(pool, JobWindow(workers));
+  BatchedJobs<Listing> jobs(pool, BatchWindow(workers));
   ShareWait wait(walk.run);
   try {
     for (size_t i = 0; i < walk.folders.size(); ++i) {
-      jobs.Fill(walk.folders.size(), [&](size_t k) {
-        return [base = walk.folders[k], start = walk.start, k] { return ListEntries(base, start, k == 0); };
-      });
+      jobs.Fill(
+          walk.folders.size(),
+          [&](size_t k) {
+            return [base = walk.folders[k], start = walk.start, k] { return ListEntries(base, start, k == 0); };
+          },
+          [](const Listing& l) { return l.failure.kind == plat::FailKind::InputOutput; });
       Listing listing = jobs.Take(kWaitTick, [&] { wait.Tick(); });
       wait.Answered();
       if (!TakeListing(walk, i, std::move(listing))) return;
