@@ -183,13 +183,16 @@ void WalkTree(Walk& walk) {
   const int workers = RunWorkers(walk.run);
   if (workers == 0) return;
   WorkerPool pool(workers);
-  OrderedJobs<Listing> jobs(pool, JobWindow(workers));
+  BatchedJobs<Listing> jobs(pool, BatchWindow(workers));
   ShareWait wait(walk.run);
   try {
     for (size_t i = 0; i < walk.folders.size(); ++i) {
-      jobs.Fill(walk.folders.size(), [&](size_t k) {
-        return [base = walk.folders[k], start = walk.start, k] { return ListEntries(base, start, k == 0); };
-      });
+      jobs.Fill(
+          walk.folders.size(),
+          [&](size_t k) {
+            return [base = walk.folders[k], start = walk.start, k] { return ListEntries(base, start, k == 0); };
+          },
+          [](const Listing& l) { return l.failure.kind == plat::FailKind::InputOutput; });
       Listing listing = jobs.Take(kWaitTick, [&] { wait.Tick(); });
       wait.Answered();
       if (!TakeListing(walk, i, std::move(listing))) return;

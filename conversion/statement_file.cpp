@@ -74,14 +74,15 @@ void CommitInOrder(ConversionRun& run, TextFile& statementFile, WorkerPool& pool
                    const std::shared_ptr<KeptReads>& kept) {
   const FolderScan& scan = *shared;
   const std::vector<std::string>& files = scan.XmlFileList;
-  OrderedJobs<MovieRead> jobs(pool, JobWindow(pool.Threads()));
+  BatchedJobs<MovieRead> jobs(pool, BatchWindow(pool.Threads()));
   int32_t taken = 0;
   for (size_t i = 0; i < files.size(); ++i) {
-    jobs.Fill(files.size(), [&](size_t k) {
-      return [input, shared, kept, k] {
-        return RecallOrReadMovie(*kept, *input, *shared, k);
-      };
-    });
+    jobs.Fill(
+        files.size(),
+        [&](size_t k) {
+          return [input, shared, kept, k] { return RecallOrReadMovie(*kept, *input, *shared, k); };
+        },
+        [](const MovieRead& r) { return !r.entry && r.failure.kind == plat::FailKind::InputOutput; });
     MovieRead read = jobs.Take(kWaitTick, [&] { wait.Tick(); });
     wait.Answered();
     if (read.entry) {

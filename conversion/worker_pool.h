@@ -3,7 +3,9 @@
 // a fixed number of jobs in flight however long the list.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <exception>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -78,6 +80,8 @@ class OrderedJobs {
     return r;
   }
   bool Empty() const { return pending_.empty(); }
+  bool HasRoom() const { return pending_.size() < window_; }
+  size_t Given() const { return next_; }
 
  private:
   WorkerPool& pool_;
@@ -86,11 +90,77 @@ class OrderedJobs {
   std::deque<std::future<Result>> pending_;
 };
 
+// Items 0, 1, 2 ... handed to the pool in batches of consecutive items, so a worker
+// wakes once for many small items; their results are taken one by one in item order, as
+// OrderedJobs takes jobs'. An item that throws, or whose result Ends, ends its batch:
+// nothing behind a failure is run for nothing. Take gives the exception at its turn.
+template <class Result>
+class BatchedJobs {
+ public:
+  // window: items in flight, in about two batches per worker so every worker stays busy.
+  BatchedJobs(WorkerPool& pool, size_t window)
+      : jobs_(pool, 2 * static_cast<size_t>(pool.Threads()) + 2),
+        batch_(std::max<size_t>(1, window / (2 * static_cast<size_t>(pool.Threads()) + 2))),
+        threads_(static_cast<size_t>(pool.Threads())) {}
+  // Starts batches of the items up to index available (exclusive); make(i) gives item i
+  // (a callable returning Result); ends(result) says whether its batch ends there.
+  template <class Make, class Ends>
+  void Fill(size_t available, Make&& make, Ends ends) {
+    while (next_ < available && jobs_.HasRoom()) {
+      // Few items known (the top of a tree): one each, so the workers share them.
+      const size_t count = std::min(batch_, std::max<size_t>(1, (available - next_) / threads_));
+      std::vector<decltype(make(next_))> items;
+      items.reserve(count);
+      for (size_t i = 0; i < count; ++i) items.push_back(make(next_ + i));
+      next_ += count;
+      jobs_.Fill(jobs_.Given() + 1, [&](size_t) {
+        return [items = std::move(items), ends]() mutable {
+          Batch batch;
+          batch.results.reserve(items.size());
+          try {
+            for (auto& item : items) {
+              batch.results.push_back(item());
+              if (ends(batch.results.back())) break;
+            }
+          } catch (...) {
+            batch.failure = std::current_exception();
+          }
+          return batch;
+        };
+      });
+    }
+  }
+  template <class Tick>
+  Result Take(std::chrono::milliseconds interval, Tick&& tick) {
+    if (taken_ == current_.results.size()) {
+      if (current_.failure) std::rethrow_exception(current_.failure);
+      current_ = jobs_.Take(interval, tick);
+      taken_ = 0;
+      if (current_.results.empty() && current_.failure) std::rethrow_exception(current_.failure);
+    }
+    return std::move(current_.results[taken_++]);
+  }
+
+ private:
+  struct Batch {
+    std::vector<Result> results;
+    std::exception_ptr failure;  // thrown by the item after the last result
+  };
+  OrderedJobs<Batch> jobs_;
+  size_t batch_;
+  size_t threads_;
+  size_t next_ = 0;
+  Batch current_;
+  size_t taken_ = 0;
+};
+
 struct ConversionRun;
 // How often the main thread, waiting on a worker, lets the observer redraw.
 inline constexpr std::chrono::milliseconds kWaitTick{50};
 // Jobs in flight for a pool: enough to keep every worker busy, few enough to bound memory.
 inline size_t JobWindow(int workers) { return static_cast<size_t>(workers) * 4 + 16; }
+// Items in flight when they go in batches: a few hundred small items cost little memory.
+inline size_t BatchWindow(int workers) { return std::max<size_t>(JobWindow(workers), 256); }
 // The run's worker count, chosen once and kept in the run: its input's when set, else
 // VORLASQL_THREADS when that is a number in range, else by the start folder's file
 // system, asked on a worker (a share that does not answer holds that one, not the

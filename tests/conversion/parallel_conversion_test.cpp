@@ -226,6 +226,54 @@ TEST(OrderedJobs, ResultsInOrderAndAFailureAtItsTurn) {
   for (size_t i = 0; i < taken.size(); ++i) ASSERT_EQ(taken[i], static_cast<int>(i));
 }
 
+// Items handed out in batches come back one by one in item order, items becoming known
+// while earlier ones are taken (as the walk finds folders); a throw or an ending result
+// comes out at its own turn, on the first and last item of a batch as inside one, and
+// what ran behind it stays within the window.
+TEST(BatchedJobs, ItemsInOrderAndAFailureAtItsTurnAcrossBatches) {
+  struct Case {
+    int threads;
+    size_t failing;
+    bool throws;
+  };
+  const size_t count = 3000;
+  for (const Case& c : {Case{1, 0, true}, Case{1, 511, false}, Case{2, 512, true},
+                        Case{4, 1000, false}, Case{8, 2047, true}, Case{3, count, false}}) {
+    SCOPED_TRACE(::testing::Message() << c.threads << " workers, failing at " << c.failing);
+    WorkerPool pool(c.threads);
+    BatchedJobs<int> jobs(pool, BatchWindow(pool.Threads()));
+    auto ranAfter = std::make_shared<std::atomic<int>>(0);
+    std::vector<int> taken;
+    bool failed = false;
+    try {
+      for (size_t i = 0; i < count; ++i) {
+        // Item i makes items up to 2i+2 known, as a listing adds subfolders.
+        jobs.Fill(
+            std::min(count, 2 * i + 2),
+            [&](size_t k) {
+              return [k, c, ranAfter] {
+                if (k % 97 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+                if (k > c.failing) ++*ranAfter;
+                if (k == c.failing && c.throws) throw IoError("m.xml", "read error");
+                return k == c.failing ? -1 : static_cast<int>(k);
+              };
+            },
+            [](int r) { return r < 0; });
+        const int r = jobs.Take(kWaitTick, [] {});
+        if (r < 0) break;
+        taken.push_back(r);
+      }
+    } catch (const IoError&) {
+      failed = true;
+    }
+    EXPECT_EQ(failed, c.throws && c.failing < count);
+    ASSERT_EQ(taken.size(), std::min(c.failing, count));
+    for (size_t i = 0; i < taken.size(); ++i) ASSERT_EQ(taken[i], static_cast<int>(i));
+    // Batches behind the failing one may have run, never more than the window.
+    EXPECT_LE(static_cast<size_t>(ranAfter->load()), BatchWindow(c.threads));
+  }
+}
+
 }  // namespace
 
 namespace {
