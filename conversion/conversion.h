@@ -103,7 +103,7 @@ struct RunStopRecord {
 struct ConversionRun {
   ConversionInput Input;
   ScanCountersRecord ScanCounters;
-  RunStopRecord Stop;                   // set by BuildStatementList
+  RunStopRecord Stop;                   // set by BuildStatementList or LoadDatabase
   std::string StatementFilePath;        // set by BuildStatementList
   std::string StatementFileReason;      // why STMT.TXT could not be made (the system's)
   std::vector<MovieRow> StatementList;  // one row per INSERT line of STMT.TXT, same order
@@ -117,7 +117,9 @@ struct ConversionRun {
 // Failures writing STMT.TXT throw IoError.
 bool BuildStatementList(ConversionRun& run);
 // The rows into StartPath + DatabaseName in one transaction; never throws, the
-// outcome is run.Load (also returned), a failure also goes to the protocol.
+// outcome is run.Load (also returned), a failure also goes to the protocol. A share
+// that stops answering under it ends it as it ends a scan (run.Stop says why), and the
+// database keeps its previous table.
 const LoadResult& LoadDatabase(ConversionRun& run);
 
 // Asks check(path) on a worker: a share that does not answer holds the worker, not the

@@ -2,18 +2,32 @@
 // transaction and names the first failing statement by its line in STMT.TXT.
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cfenv>
 #include <cstdio>
+#include <memory>
 
 #include "conversion/conversion_steps.h"
 #include "conversion/kept_reads.h"
 #include "conversion/run_report.h"
+#include "conversion/share_wait.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
 
 namespace {
 
 constexpr int kBusyTimeoutMs = 3000;
+constexpr int kBusyStepMs = 10;
+
+// What a load needs, owned by the worker that runs it: a worker given up on (the
+// share stopped answering) may come back long after its run.
+struct LoadJob {
+  std::string path;
+  std::string table;
+  std::vector<MovieRow> rows;
+  // The run gave up on this load: it must end without a commit.
+  std::atomic<bool> cancelled{false};
+};
 
 struct SqlError {
   int code;
@@ -77,10 +91,24 @@ std::string InsertText(std::string_view table, const MovieRow& row) {
   return InsertStatement(table, values);
 }
 
+void ThrowIfCancelled(const LoadJob& job) {
+  if (job.cancelled) throw SqlError{SQLITE_INTERRUPT, "SQLite Error 9 - abgebrochen"};
+}
+
+// A player reading the catalogue holds it for a moment: wait for it before failing, but
+// not once the run gave up on the load, or a commit could still land after it.
+int WaitWhileBusy(void* job, int tries) {
+  const std::atomic<bool>& cancelled = static_cast<const LoadJob*>(job)->cancelled;
+  if (cancelled || tries * kBusyStepMs >= kBusyTimeoutMs) return 0;
+  sqlite3_sleep(kBusyStepMs);
+  return cancelled ? 0 : 1;  // given up on while asleep: no second try
+}
+
 // Binds each row's values to one prepared INSERT, so no file content can change
 // what the statement does.
-void InsertRows(sqlite3* db, LoadResult& result, std::string_view table,
-                const std::vector<MovieRow>& rows) {
+void InsertRows(sqlite3* db, LoadResult& result, const LoadJob& job) {
+  const std::string_view table = job.table;
+  const std::vector<MovieRow>& rows = job.rows;
   if (rows.empty()) return;
   std::string sql = cp::Cp1252ToUtf8(InsertTemplate(table));
   sqlite3_stmt* stmt = nullptr;
@@ -95,6 +123,7 @@ void InsertRows(sqlite3* db, LoadResult& result, std::string_view table,
       throw SqlError{SQLITE_RANGE, "SQLite Error 25 - column index out of range"};
     }
     for (size_t k = 0; k < rows.size(); ++k) {
+      ThrowIfCancelled(job);
       result.LineNumber = InsertLineNumber(k);
       const MovieRow& row = rows[k];
       for (int c = 0; c < 6; ++c)
@@ -116,23 +145,19 @@ void InsertRows(sqlite3* db, LoadResult& result, std::string_view table,
   Check(db, sqlite3_finalize(stmt));
 }
 
-}  // namespace
-
-const LoadResult& LoadDatabase(ConversionRun& run) {
-  const ConversionInput& input = run.Input;
-  LoadResult& result = run.Load;
-  result = LoadResult{};
+// The load itself, on a worker; the caller writes the protocol.
+LoadResult RunLoad(LoadJob& job) {
+  LoadResult result;
   // The engine expects masked floating-point exceptions.
   std::fenv_t savedEnvironment;
   std::feholdexcept(&savedEnvironment);
 
-  std::string path = input.StartPath + input.DatabaseName;
   sqlite3_initialize();
   sqlite3* db = nullptr;
   bool failed = false;
   SqlError error{0, {}};
   try {
-    std::string hostPath = plat::HostPathUtf8(path);
+    std::string hostPath = plat::HostPathUtf8(job.path);
     if (hostPath.empty()) {
       // Without a host path sqlite3_open would quietly make a temporary database.
       throw SqlError{SQLITE_CANTOPEN,
@@ -140,13 +165,13 @@ const LoadResult& LoadDatabase(ConversionRun& run) {
     }
     int rc = sqlite3_open(hostPath.c_str(), &db);
     Check(db, rc);
-    // A player reading the catalogue holds it for a moment: wait for it before failing.
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_handler(db, WaitWhileBusy, &job);
     try {
-      const std::array<ScriptStatement, 3> head = ScriptHead(input.Table);
+      const std::array<ScriptStatement, 3> head = ScriptHead(job.table);
       for (size_t i : ScriptHeadRunOrder) RunStatement(db, result, head[i]);
-      InsertRows(db, result, input.Table, run.StatementList);
-      RunStatement(db, result, ScriptCommit(run.StatementList.size()));
+      InsertRows(db, result, job);
+      ThrowIfCancelled(job);
+      RunStatement(db, result, ScriptCommit(job.rows.size()));
     } catch (const SqlError&) {
       // Leave the file exactly as it was (the close would roll back as well, but
       // only if nothing holds the transaction open).
@@ -166,14 +191,34 @@ const LoadResult& LoadDatabase(ConversionRun& run) {
     error = {SQLITE_ERROR, std::string("SQLite Error 1 - ") + e.what()};
   }
   if (db != nullptr) sqlite3_close(db);
-  sqlite3_shutdown();
   std::fesetenv(&savedEnvironment);
-  if (failed) {
-    result.ErrorText = error.message;
-    Protocol(run, "ZlNr=" + std::to_string(result.LineNumber) + " Fehler: " + result.ErrorText);
-  } else {
-    KeepReads(run);
+  if (failed) result.ErrorText = error.message;
+  return result;
+}
+
+}  // namespace
+
+// The load runs on a worker, so a share that stops answering under it can be left with
+// Esc or at the deadline like the scan; the worker given up on then rolls back.
+const LoadResult& LoadDatabase(ConversionRun& run) {
+  auto job = std::make_shared<LoadJob>();
+  job->path = run.Input.StartPath + run.Input.DatabaseName;
+  job->table = run.Input.Table;
+  job->rows = std::move(run.StatementList);
+  std::optional<LoadResult> answer = AskWorker<LoadResult>(run, [job] { return RunLoad(*job); });
+  LoadResult& result = run.Load;
+  if (!answer) {
+    job->cancelled = true;
+    result = LoadResult{};
+    result.ErrorText = run.Stop.Reason;
+    return result;
   }
+  run.StatementList = std::move(job->rows);
+  result = std::move(*answer);
+  if (!result.ErrorText.empty())
+    Protocol(run, "ZlNr=" + std::to_string(result.LineNumber) + " Fehler: " + result.ErrorText);
+  else
+    KeepReads(run);
   return result;
 }
 

@@ -484,6 +484,11 @@ void Convert(Dialogue& d) {
   WriteAt("Schreibe " + database, 1, 16, 0, kFieldWidth);
   PresentNow();  // the load writes nothing to the screen for a while
   const LoadResult& result = LoadDatabase(run);
+  if (run.Stop.Kind != RunStop::None) {  // the share stopped answering under the load
+    ShowStop(run, database);
+    d.shareSilent = true;
+    return;
+  }
   WriteAt("Schreibe " + database, 1, 16, kLabelColor, kFieldWidth);
   if (result.ErrorText.empty()) {
     WriteAt("Fehlerfrei :)", 1, 17, kLabelColor, kFieldWidth);

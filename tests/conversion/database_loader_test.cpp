@@ -97,6 +97,38 @@ TEST_F(DatabaseLoader, TheCommitWaitsForAReaderToFinish) {
   EXPECT_EQ(Query("SELECT Genre FROM MovieData;"), "Alt\nNeu\n");
 }
 
+// The database stops answering under the load (here: a reader holding it past the
+// deadline): the run ends at the deadline, and the load given up on never commits,
+// also once the database is free again within the wait a load would allow it.
+TEST_F(DatabaseLoader, TheDeadlineEndsALoadThatGetsNoAnswerAndNothingIsCommitted) {
+  WriteBytes(Movies("Alpha/movie.xml"), MovieXml("<genre>Alt</genre>", "5", "1990"));
+  ASSERT_EQ(Convert().ErrorText, "");
+  WriteBytes(Movies("Beta/movie.xml"), MovieXml("<genre>Neu</genre>", "5", "1991"));
+
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open(Db().string().c_str(), &reader), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM MovieData;", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  input_.ShareTimeout = 1;
+  EXPECT_FALSE(BuildStatementList(NewRun()));
+  const LoadResult& r = LoadDatabase(run_);
+  EXPECT_EQ(run_.Stop.Kind, RunStop::TimedOut);
+  EXPECT_EQ(r.ErrorText, run_.Stop.Reason);
+  EXPECT_NE(r.ErrorText, "");
+  // Free again well within the three seconds a busy database is waited for.
+  sqlite3_exec(reader, "COMMIT;", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
+  // The load given up on ends by itself: then the database takes a writer again.
+  std::string locked = "locked";
+  for (int i = 0; i < 250 && !locked.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    locked = Shell("sqlite3 " + Quote(Db().string()) + " 'BEGIN EXCLUSIVE; ROLLBACK;' 2>&1");
+  }
+  EXPECT_EQ(locked, "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(Query("SELECT Genre FROM MovieData;"), "Alt\n");
+}
+
 TEST_F(DatabaseLoader, StatementFailuresNameTheirLine) {
   WriteBytes(Movies("Alpha/movie.xml"), MovieXml("", "", ""));
   struct Case {

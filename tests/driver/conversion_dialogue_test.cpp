@@ -44,7 +44,8 @@ class DialogueTest : public DriveFixture {
   int TableRows(const std::string& database) {
     sqlite3* db = nullptr;
     int rows = -1;
-    if (sqlite3_open_v2(HostUtf8(database).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+    if (sqlite3_open_v2(HostUtf8(database).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_busy_timeout(db, 2000) == SQLITE_OK)  // a load given up on lets go at once
       sqlite3_exec(db, "SELECT count(*) FROM Filme", [](void* n, int, char** v, char**) {
         *static_cast<int*>(n) = std::atoi(v[0]);
         return 0;
@@ -320,21 +321,29 @@ TEST_F(DialogueTest, TheDeadlineEndsAConversionOnAShareThatStoppedAnswering) {
   ASSERT_EQ(TableRows("Filme/kat.db"), 2);
   const struct {
     const char* what;
-    plat::fault::Rule held;
+    std::vector<plat::fault::Rule> held;  // none: the database is held instead
   } cases[] = {
-      {"a listing", {plat::FileCall::List, "Leer\\*", plat::FailKind::None, 0, 0, true}},
-      {"the start path", {plat::FileCall::Stat, "M:\\Filme", plat::FailKind::None, 0, 0, true}},
+      {"a listing", {{plat::FileCall::List, "Leer\\*", plat::FailKind::None, 0, 0, true}}},
+      {"the start path", {{plat::FileCall::Stat, "M:\\Filme", plat::FailKind::None, 0, 0, true}}},
+      {"the load", {}},
   };
   setenv("VORLASQL_SHARE_TIMEOUT", "1", 1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     RunOutcome = {};
     Keys("{Esc}");
-    {
-      plat::fault::Scope faults({c.held});
-      ConversionDialogue();
-      EXPECT_EQ(plat::fault::Hits(), 1);
+    sqlite3* reader = nullptr;
+    if (c.held.empty()) {  // a reader in a transaction: the commit waits for it
+      ASSERT_EQ(sqlite3_open(HostUtf8("Filme/kat.db").c_str(), &reader), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM Filme;", nullptr, nullptr, nullptr),
+                SQLITE_OK);
     }
+    {
+      plat::fault::Scope faults(c.held);
+      ConversionDialogue();
+      EXPECT_EQ(plat::fault::Hits(), c.held.empty() ? 0 : 1);
+    }
+    sqlite3_close(reader);
     EXPECT_EQ(Row(17), "Konvertierung abgebrochen (VORLASQL_SHARE_TIMEOUT)");
     EXPECT_EQ(Row(18).rfind("M:\\Filme\\: keine Antwort seit 1 s", 0), 0u) << Row(18);
     EXPECT_EQ(TableRows("Filme/kat.db"), 2);
