@@ -42,7 +42,7 @@ posix_fixtures+=':ConversionTest.HashCodeIsOfTheRealFolderName:MovieFileTextTest
 posix_fixtures+=':FolderScan.ListsCountsAndLogsLikeTheTreeHasIt:FolderScan.OrderIgnoresCaseAndTheFileSystemOrder'
 posix_fixtures+=':FolderScan.LinksIntoTheTreeAreNotWalkedTwice:ParallelConversion.*:KeptReads.*'
 posix_fixtures+=':FolderScan.CaseTwinsAreFoldersOfTheirOwn:FolderScan.AThousandSiblingsDifferingOnlyInCase'
-posix_fixtures+=':DatabaseLoader.ALineWithASecondStatementRunsNothing:DatabaseLoader.TheCommitWaitsForAReaderToFinish'
+posix_fixtures+=':DatabaseLoader.ALineWithASecondStatementRunsNothing:DatabaseLoader.TheCommitWaitsForAReaderToFinish:DatabaseLoader.TheDeadlineEndsALoadThatGetsNoAnswerAndNothingIsCommitted'
 posix_fixtures+=':ShareFaultTest.NotOneFileTakenStopsBeforeTheDatabase'
 
 scenario unit

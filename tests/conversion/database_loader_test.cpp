@@ -29,6 +29,20 @@ class DatabaseLoader : public ConversionTest {
     }
     return p;
   }
+  // A catalogue of one movie, a second one on disk, and a player reading the catalogue
+  // in a transaction: the commit must wait for it. Null when it could not be set up.
+  sqlite3* ReaderOfAnOldCatalogue() {
+    WriteBytes(Movies("Alpha/movie.xml"), MovieXml("<genre>Alt</genre>", "5", "1990"));
+    if (Convert().ErrorText != "") return nullptr;
+    WriteBytes(Movies("Beta/movie.xml"), MovieXml("<genre>Neu</genre>", "5", "1991"));
+    sqlite3* reader = nullptr;
+    if (sqlite3_open(Db().string().c_str(), &reader) != SQLITE_OK ||
+        sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM MovieData;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      sqlite3_close(reader);
+      return nullptr;
+    }
+    return reader;
+  }
 };
 
 TEST_F(DatabaseLoader, AFailedLoadKeepsThePreviousCatalogue) {
@@ -75,14 +89,8 @@ TEST_F(DatabaseLoader, AFailedLoadKeepsThePreviousCatalogue) {
 // A player that reads the catalogue while the commit comes: the load waits a few
 // seconds for it, then gives up as before.
 TEST_F(DatabaseLoader, TheCommitWaitsForAReaderToFinish) {
-  WriteBytes(Movies("Alpha/movie.xml"), MovieXml("<genre>Alt</genre>", "5", "1990"));
-  ASSERT_EQ(Convert().ErrorText, "");
-  WriteBytes(Movies("Beta/movie.xml"), MovieXml("<genre>Neu</genre>", "5", "1991"));
-
-  sqlite3* reader = nullptr;
-  ASSERT_EQ(sqlite3_open(Db().string().c_str(), &reader), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM MovieData;", nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  sqlite3* reader = ReaderOfAnOldCatalogue();
+  ASSERT_NE(reader, nullptr);
   std::thread finish([reader] {
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     sqlite3_exec(reader, "COMMIT;", nullptr, nullptr, nullptr);
@@ -101,14 +109,8 @@ TEST_F(DatabaseLoader, TheCommitWaitsForAReaderToFinish) {
 // deadline): the run ends at the deadline, and the load given up on never commits,
 // also once the database is free again within the wait a load would allow it.
 TEST_F(DatabaseLoader, TheDeadlineEndsALoadThatGetsNoAnswerAndNothingIsCommitted) {
-  WriteBytes(Movies("Alpha/movie.xml"), MovieXml("<genre>Alt</genre>", "5", "1990"));
-  ASSERT_EQ(Convert().ErrorText, "");
-  WriteBytes(Movies("Beta/movie.xml"), MovieXml("<genre>Neu</genre>", "5", "1991"));
-
-  sqlite3* reader = nullptr;
-  ASSERT_EQ(sqlite3_open(Db().string().c_str(), &reader), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM MovieData;", nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  sqlite3* reader = ReaderOfAnOldCatalogue();
+  ASSERT_NE(reader, nullptr);
   input_.ShareTimeout = 1;
   EXPECT_FALSE(BuildStatementList(NewRun()));
   const LoadResult& r = LoadDatabase(run_);
