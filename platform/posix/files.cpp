@@ -162,9 +162,9 @@ bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey, b
   FolderReader dir(hostFolder);
   if (dir.Fd() < 0) return false;
   if (pattern.empty() || pattern == "*.*") pattern = "*";  // Windows: "*.*" is everything
-  std::u32string folds[2];
-  int foldCount = posix::ProgramNameFolds(pattern, folds);
   const bool all = pattern == "*";
+  std::u32string folds[2];
+  const int foldCount = all ? 0 : posix::ProgramNameFolds(pattern, folds);
   auto matches = [&](std::u32string_view name) {
     if (all) return true;
     for (int i = 0; i < foldCount; ++i)
@@ -174,6 +174,7 @@ bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey, b
 
   size_t first = out.size();
   int fd = dir.Fd();
+  posix::ListedFolderNotes notes;
   while (const char* hostName = dir.Next()) {
     std::string_view name = hostName;
     if (name == "." || name == "..") continue;
@@ -181,12 +182,15 @@ bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey, b
     DirEntry entry;
     if (!DescribeEntry(fd, hostName, posix::ProgramName(name), entry)) {
       if (IsGone(errno)) continue;  // removed since the folder was read
+      const int err = errno;
+      notes.Commit();
+      errno = err;
       return false;
     }
-    if (entry.attributes & AttrDirectory)
-      posix::NoteListedFolder(folderKey, hostFolder, entry.name, name);
+    if (entry.attributes & AttrDirectory) notes.Add(folderKey, hostFolder, entry.name, name);
     out.push_back(std::move(entry));
   }
+  notes.Commit();
   // A listing that breaks off is a failure, never the end of the folder.
   if (dir.Error() != 0) {
     errno = dir.Error();

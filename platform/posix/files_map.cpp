@@ -155,8 +155,8 @@ std::string FolderKey(const ProgramPath& path, size_t count) {
   return key;
 }
 
-void NoteListedFolder(std::string_view folderKey, std::string_view hostFolder,
-                      std::string_view programName, std::string_view hostName) {
+void ListedFolderNotes::Add(std::string_view folderKey, std::string_view hostFolder,
+                            std::string_view programName, std::string_view hostName) {
   // Resolution tries the name's first reading before anything else: only when that
   // reading is this very host name would it arrive here too.
   if (programName != hostName || !cp::IsAscii(hostName)) {
@@ -164,14 +164,20 @@ void NoteListedFolder(std::string_view folderKey, std::string_view hostFolder,
     HostNameCandidates(programName, candidates);
     if (candidates[0] != hostName) return;
   }
-  std::string key;
+  auto& [key, host] = notes_.emplace_back();
   key.reserve(folderKey.size() + 1 + programName.size());
   key.append(folderKey).append(1, '\\').append(programName);
-  std::string host;
   host.reserve(hostFolder.size() + 1 + hostName.size());
   host.append(hostFolder).append(1, '/').append(hostName);
-  MapGuard guard(gMapLock);
-  State().exact.insert_or_assign(std::move(key), std::move(host));
+}
+
+void ListedFolderNotes::Commit() {
+  if (notes_.empty()) return;
+  {
+    MapGuard guard(gMapLock);
+    for (auto& [key, host] : notes_) State().exact.insert_or_assign(std::move(key), std::move(host));
+  }
+  notes_.clear();
 }
 
 const std::vector<Drive>& Drives() {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plat::posix {
@@ -52,12 +53,20 @@ bool ParseProgramPath(std::string_view path, ProgramPath& out);
 bool ResolveFolder(const ProgramPath& path, size_t count, std::string& hostFolder);
 // The resolution cache's key of drive + parts[0..count): "C:\Filme\Drama".
 std::string FolderKey(const ProgramPath& path, size_t count);
-// Takes a subfolder a listing showed into the resolution cache (folderKey + "\" +
-// programName -> hostFolder + "/" + hostName), so a path built from the listed name
+// The subfolders a listing showed, for the resolution cache (folderKey + "\" +
+// programName -> hostFolder + "/" + hostName), so a path built from a listed name
 // resolves without a lookup. Names whose first reading is another host name are left
-// to the normal resolution.
-void NoteListedFolder(std::string_view folderKey, std::string_view hostFolder,
-                      std::string_view programName, std::string_view hostName);
+// to the normal resolution. Taken in at the end under the map lock once per listing,
+// not once per subfolder.
+class ListedFolderNotes {
+ public:
+  void Add(std::string_view folderKey, std::string_view hostFolder,
+           std::string_view programName, std::string_view hostName);
+  void Commit();
+
+ private:
+  std::vector<std::pair<std::string, std::string>> notes_;
+};
 // Host name of one program name inside a host folder: exact readings first, then the
 // first name in byte order equal without regard to case. False when none exists.
 bool ResolveName(const std::string& hostFolder, std::string_view programName,
