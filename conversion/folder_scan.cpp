@@ -38,7 +38,10 @@ struct Walk {
   // that have it (the texts themselves decide), and the physical folders already
   // taken, so a link back into the tree is not walked again. Whole paths count:
   // UpperShort stops at 80 characters, which would merge deep folders sharing a prefix.
+  // POSIX asks names only for a folder without an identity, which is rare: there the
+  // index is built when the first such folder comes after the start folder.
   std::unordered_multimap<uint64_t, uint32_t> index;
+  bool indexed = plat::kWindows;
   std::unordered_set<plat::FolderId, FolderIdHash> ids;
   std::vector<FolderXml> xml;  // same index as folders
   StartFolderCheck start;
@@ -75,15 +78,17 @@ long FindFolder(const Walk& walk, std::string_view path, uint64_t hash) {
 // folders of their own; names decide there only for a folder without an identity. The
 // identity comes from the worker that listed the folder's parent.
 bool AddFolder(Walk& walk, std::string&& path, const plat::FolderId& id = {}) {
-  uint64_t hash = FolderHash(path);
   const bool haveId = id != plat::FolderId{};
-  if (plat::kWindows) {
-    if (FindFolder(walk, path, hash) >= 0) return false;
-  } else {
-    if (!haveId && FindFolder(walk, path, hash) >= 0) return false;
+  const bool byName = (plat::kWindows || !haveId) && !walk.folders.empty();
+  if (byName && !walk.indexed) {
+    for (size_t i = 0; i < walk.folders.size(); ++i)
+      walk.index.emplace(FolderHash(walk.folders[i]), static_cast<uint32_t>(i));
+    walk.indexed = true;
   }
+  const uint64_t hash = walk.indexed ? FolderHash(path) : 0;
+  if (byName && FindFolder(walk, path, hash) >= 0) return false;
   if (haveId && !walk.ids.insert(id).second) return false;
-  walk.index.emplace(hash, static_cast<uint32_t>(walk.folders.size()));
+  if (walk.indexed) walk.index.emplace(hash, static_cast<uint32_t>(walk.folders.size()));
   walk.folders.push_back(std::move(path));
   walk.xml.resize(walk.folders.size());
   return true;
@@ -272,7 +277,7 @@ plat::FileFailure CheckedFailure(plat::FileFailure failure, const StartFolderChe
 }
 
 FolderScan ScanFolderTree(ConversionRun& run) {
-  Walk walk{run, {}, {}, {}, {}, {}};
+  Walk walk{run, {}, {}, plat::kWindows, {}, {}, {}};
   AddFolder(walk, std::string(run.Input.StartPath));
   WalkTree(walk);
   if (run.Stop.Kind != RunStop::None) return {};
