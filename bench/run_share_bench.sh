@@ -104,7 +104,6 @@ trap cleanup EXIT
 
 source bench/share_server.sh
 free_port() { share_free_port "$@"; }
-listening() { share_listening "$@"; }
 
 wait_for() {  # seconds, command...: polls the command until it succeeds
   local limit=$((SECONDS + $1))
@@ -120,10 +119,7 @@ wait_for() {  # seconds, command...: polls the command until it succeeds
 sshd_port=$(free_port) || die "no free port for sshd"
 relay_port=$(free_port "$sshd_port") || die "no free port for the relay"
 share_write_sshd "$tmp" "$sshd_port"
-timeout 10 /usr/sbin/sshd -t -f "$tmp/sshd_config" || die "sshd refuses its configuration"
-/usr/sbin/sshd -D -e -f "$tmp/sshd_config" 2>"$tmp/sshd.log" &
-sshd_pid=$!
-wait_for 10 listening "$sshd_port" || die "sshd did not start: $(tail -n 3 "$tmp/sshd.log")"
+share_start_sshd "$tmp" "$sshd_port" || die "$share_error"
 
 "$build/bench/vorla_share_relay" "$relay_port" "$sshd_port" "$delay_us" >"$tmp/relay.out" 2>"$tmp/relay.log" &
 relay_pid=$!

@@ -14,6 +14,23 @@ share_free_port() {  # [other port]: an unprivileged loopback port nobody listen
 
 share_listening() { [ -n "$(ss -Hltn "src 127.0.0.1 and sport = :$1")" ]; }
 
+# share_start_sshd folder port: the sshd of share_write_sshd's configuration in the
+# background (sshd_pid, its log in folder/sshd.log), listening within 10 s; else
+# false, with share_error saying why.
+share_start_sshd() {
+  local dir=$1 port=$2
+  share_error=
+  timeout 10 /usr/sbin/sshd -t -f "$dir/sshd_config" || { share_error="sshd refuses its configuration"; return 1; }
+  /usr/sbin/sshd -D -e -f "$dir/sshd_config" 2>"$dir/sshd.log" &
+  sshd_pid=$!
+  for _ in $(seq 100); do
+    share_listening "$port" && return 0
+    sleep 0.1
+  done
+  share_error="sshd did not start: $(tail -n 3 "$dir/sshd.log")"
+  return 1
+}
+
 # share_write_sshd folder port: keys and configuration in the folder (0700).
 share_write_sshd() {
   local dir=$1 port=$2

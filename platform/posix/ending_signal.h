@@ -2,6 +2,7 @@
 // by the signal handler itself: the program's own writers may be waiting on a share.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace plat::posix {
@@ -12,5 +13,8 @@ void SetEndingNote(int fd, std::string_view start);
 void ForgetEndingNote(int fd);
 // Writes the line for sig, once; async-signal-safe.
 void WriteEndingNote(int sig);
+// Writes all of text, again after an interrupted write; async-signal-safe, for what
+// the signal handlers write (this line, the terminal's restore).
+void WriteAllSignalSafe(int fd, const char* text, size_t length);
 
 }  // namespace plat::posix

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/posix/ending_signal.h"
@@ -16,16 +17,17 @@ std::atomic<int> gNoteFd{-1};
 char gNoteStart[256];
 size_t gNoteStartLength = 0;
 static_assert(std::atomic<int>::is_always_lock_free);
+}  // namespace
 
-void WriteAll(int fd, const char* text, size_t length) {
+void WriteAllSignalSafe(int fd, const char* text, size_t length) {
   while (length > 0) {
     const ssize_t n = write(fd, text, length);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     text += n;
     length -= static_cast<size_t>(n);
   }
 }
-}  // namespace
 
 void SetEndingNote(int fd, std::string_view start) {
   gNoteFd = -1;
@@ -40,9 +42,9 @@ void WriteEndingNote(int sig) {
   const int fd = gNoteFd.exchange(-1);
   if (fd < 0) return;
   const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : sig == SIGHUP ? "SIGHUP" : "?";
-  WriteAll(fd, gNoteStart, gNoteStartLength);
-  WriteAll(fd, name, std::strlen(name));
-  WriteAll(fd, "\r\n", 2);
+  WriteAllSignalSafe(fd, gNoteStart, gNoteStartLength);
+  WriteAllSignalSafe(fd, name, std::strlen(name));
+  WriteAllSignalSafe(fd, "\r\n", 2);
 }
 
 }  // namespace plat::posix

@@ -33,16 +33,6 @@ bool gTakenOver = false;   // raw mode was tried since the last restore
 int gWake[2] = {-1, -1};
 
 // Only async-signal-safe calls from here to the handlers.
-void WriteAll(int fd, const char* s, size_t n) {
-  while (n > 0) {
-    const ssize_t w = write(fd, s, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
-    s += w;
-    n -= static_cast<size_t>(w);
-  }
-}
-
 void ApplyRaw() {
   if (gTtyFd < 0) return;
   struct termios raw = gSaved;
@@ -58,7 +48,7 @@ void ApplyRaw() {
 }
 
 void Restore() {
-  if (gScreen) WriteAll(STDOUT_FILENO, kLeaveScreen, sizeof kLeaveScreen - 1);
+  if (gScreen) posix::WriteAllSignalSafe(STDOUT_FILENO, kLeaveScreen, sizeof kLeaveScreen - 1);
   if (gRaw) tcsetattr(gTtyFd, TCSANOW, &gSaved);
 }
 
@@ -94,7 +84,7 @@ void OnFatal(int sig) {
 void OnContinue(int) {
   const bool screen = gScreen;
   if (gRaw) ApplyRaw();
-  if (screen) WriteAll(STDOUT_FILENO, kEnterScreen, sizeof kEnterScreen - 1);
+  if (screen) posix::WriteAllSignalSafe(STDOUT_FILENO, kEnterScreen, sizeof kEnterScreen - 1);
   gRepaint = 1;
   Wake();
 }
@@ -161,7 +151,7 @@ bool EnterScreen() {
   if (!isatty(STDOUT_FILENO)) return false;
   TakeOverTerminal();
   if (!gScreen) {
-    WriteAll(STDOUT_FILENO, kEnterScreen, sizeof kEnterScreen - 1);
+    posix::WriteAllSignalSafe(STDOUT_FILENO, kEnterScreen, sizeof kEnterScreen - 1);
     gScreen = 1;
   }
   return true;

@@ -70,10 +70,7 @@ chmod 700 "$T/keys"
 sshd_port=$(share_free_port) || skip "no free port"
 relay_port=$(share_free_port "$sshd_port") || skip "no free port"
 share_write_sshd "$T/keys" "$sshd_port"
-timeout 10 /usr/sbin/sshd -t -f "$T/keys/sshd_config" || skip "sshd refuses its configuration"
-/usr/sbin/sshd -D -e -f "$T/keys/sshd_config" 2>"$T/sshd.log" &
-sshd_pid=$!
-bounded_wait 10 'share_listening "$sshd_port"' || skip "sshd did not start: $(tail -n 3 "$T/sshd.log")"
+share_start_sshd "$T/keys" "$sshd_port" || skip "$share_error"
 share_known_host "$T/keys" "$relay_port"
 
 start_relay() {  # a 2 ms round trip: the scan takes seconds, long enough to hit it

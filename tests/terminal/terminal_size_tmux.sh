@@ -113,9 +113,13 @@ key Enter
 movies 3000
 rm -f "$work/m/Filme/kat.db" "$work/run/Protokoll.TXT"
 start 80 25 "$run"
+# The storm stops at a file, after its resize in flight: a killed loop could leave one
+# landing after the final size below.
+rm -f "$work/storm.stop"
 (
   sizes=(1x1 80x24 120x40 40x10 80x25 1x30 200x5 81x26 2x2 300x90)
   for ((i = 0; ; i++)); do
+    [ ! -e "$work/storm.stop" ] || exit 0
     s=${sizes[i % ${#sizes[@]}]}
     tm resize-window -t main -x "${s%x*}" -y "${s#*x}" 2>/dev/null || true
     sleep 0.02
@@ -124,7 +128,7 @@ start 80 25 "$run"
 storm_pid=$!
 poll "grep -aq 'fehlerfrei erzeugt' $work/run/Protokoll.TXT 2>/dev/null" 240 ||
   fail "conversion did not end during the resizes"
-kill "$storm_pid"
+touch "$work/storm.stop"
 wait "$storm_pid" 2>/dev/null || true
 storm_pid=
 size 80 25
