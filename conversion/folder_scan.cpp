@@ -2,6 +2,8 @@
 // and every movie XML file listed, both lists sorted the way the user's system sorts
 // names, every counter change and every folder's step told to the observer.
 #include <algorithm>
+#include <exception>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -126,7 +128,7 @@ Listing ListEntries(const std::string& base, const StartFolderCheck& start, bool
     return listing;
   }
   // A folder gone or refused simply has no subfolders.
-  listing.listed = plat::ListFolder(base + "*", listing.entries);
+  listing.listed = plat::ListFolder(base, MatchesXmlPattern, listing.entries);
   if (!listing.listed) {
     listing.failure = CheckedFailure(plat::LastFileFailure(), start);
     return listing;
@@ -232,24 +234,66 @@ void CollectMatches(ConversionRun& run, FolderScan& scan, const std::string& bas
   Report(run, Progress::FolderCollected);
 }
 
-// Sorts paths case-insensitively in the user's locale; equal keys by their bytes, so
-// every run gives the same order. Returns the permutation applied.
-std::vector<size_t> SortPaths(std::vector<std::string>& paths) {
-  // Every key once, side by side in one block.
+// Collation keys of paths [begin, end), side by side in one block.
+struct KeyBlock {
   std::string keys;
-  std::vector<size_t> ends(paths.size());
-  for (size_t i = 0; i < paths.size(); ++i) {
-    keys += plat::CollationKey(paths[i]);
-    ends[i] = keys.size();
-  }
-  auto key = [&](size_t i) {
-    size_t begin = i == 0 ? 0 : ends[i - 1];
+  std::vector<size_t> ends;
+  std::string_view Key(size_t i) const {
+    const size_t begin = i == 0 ? 0 : ends[i - 1];
     return std::string_view(keys).substr(begin, ends[i] - begin);
-  };
+  }
+};
+
+// Room for the keys, taken by the calling thread: a thread of its own would take fresh
+// memory rather than what the walk has just given back.
+void ReserveKeys(KeyBlock& block, const std::vector<std::string>& paths, size_t begin, size_t end) {
+  size_t chars = 0;
+  for (size_t i = begin; i < end; ++i) chars += paths[i].size();
+  block.keys.reserve(chars * 3 + 16 * (end - begin));
+  block.ends.reserve(end - begin);
+}
+
+void MakeKeys(KeyBlock& block, const std::vector<std::string>& paths, size_t begin, size_t end) {
+  for (size_t i = begin; i < end; ++i) {
+    block.keys += plat::CollationKey(paths[i]);
+    block.ends.push_back(block.keys.size());
+  }
+}
+
+// Sorts paths case-insensitively in the user's locale; equal keys by their bytes, so
+// every run gives the same order. Returns the permutation applied. The keys are most of
+// the time and ask no file system: up to `threads` threads make them, each a share.
+std::vector<size_t> SortPaths(std::vector<std::string>& paths, int threads) {
+  constexpr size_t kPathsPerThread = 4096;  // below this a thread costs more than it saves
+  const size_t parts = std::clamp<size_t>(std::min<size_t>(static_cast<size_t>(std::max(threads, 1)),
+                                                           paths.size() / kPathsPerThread),
+                                          1, 8);
+  std::vector<KeyBlock> blocks(parts);
+  std::vector<size_t> firsts(parts + 1);
+  for (size_t p = 0; p <= parts; ++p) firsts[p] = paths.size() * p / parts;
+  std::vector<std::exception_ptr> failures(parts);
+  for (size_t p = 0; p < parts; ++p) ReserveKeys(blocks[p], paths, firsts[p], firsts[p + 1]);
+  {
+    std::vector<std::jthread> helpers;
+    for (size_t p = 1; p < parts; ++p)
+      helpers.emplace_back([&, p] {
+        try {
+          MakeKeys(blocks[p], paths, firsts[p], firsts[p + 1]);
+        } catch (...) {
+          failures[p] = std::current_exception();
+        }
+      });
+    MakeKeys(blocks[0], paths, 0, firsts[1]);
+  }
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+  std::vector<std::string_view> keys(paths.size());
+  for (size_t p = 0; p < parts; ++p)
+    for (size_t i = firsts[p]; i < firsts[p + 1]; ++i) keys[i] = blocks[p].Key(i - firsts[p]);
   std::vector<size_t> order(paths.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    int c = key(a).compare(key(b));
+    int c = keys[a].compare(keys[b]);
     return c != 0 ? c < 0 : paths[a] < paths[b];
   });
   std::vector<std::string> sorted;
@@ -285,14 +329,14 @@ FolderScan ScanFolderTree(ConversionRun& run) {
   walk.ids.clear();
   FolderScan scan;
   scan.FolderList = std::move(walk.folders);
-  std::vector<size_t> folderOrder = SortPaths(scan.FolderList);
+  std::vector<size_t> folderOrder = SortPaths(scan.FolderList, run.Workers);
 
   for (size_t i = 0; i < scan.FolderList.size(); ++i) {
     CollectMatches(run, scan, scan.FolderList[i], walk.xml[folderOrder[i]]);
   }
   walk.xml.clear();
   scan.Start = std::move(walk.start);
-  std::vector<size_t> order = SortPaths(scan.XmlFileList);
+  std::vector<size_t> order = SortPaths(scan.XmlFileList, run.Workers);
   std::vector<int64_t> times;
   times.reserve(order.size());
   for (size_t i : order) times.push_back(scan.XmlFileTimes[i]);

@@ -73,6 +73,11 @@ const FileFailure& LastFileFailure();
 // ".." first (folders whose time may be unknown). False when the folder cannot be
 // listed or its listing broke off midway (never a shortened list).
 bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out);
+// The same for "<folder>\*", keeping only the folders and the entries whose program-form
+// name keepName accepts. What the listing itself shows to be a file left out is asked
+// nothing more: a movie folder's videos and pictures cost a tree walk no status call.
+bool ListFolder(std::string_view folder, bool (*keepName)(std::string_view name),
+                std::vector<DirEntry>& out);
 
 // The one entry a path names (no wildcards), with its name as stored on disk.
 bool FindEntry(std::string_view path, DirEntry& out);

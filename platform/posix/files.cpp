@@ -115,8 +115,9 @@ class FolderReader {
   int Fd() const { return fd_; }
   // The error that ended the listing early; 0 when it reached the end.
   int Error() const { return error_; }
-  // The next name; nullptr at the end or when the folder cannot be read further.
-  const char* Next() {
+  // The next name; nullptr at the end or when the folder cannot be read further. type:
+  // the entry's type as the listing tells it (DT_UNKNOWN where it does not).
+  const char* Next(unsigned char& type) {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 30)
     if (pos_ >= end_) {
       ssize_t n;
@@ -129,11 +130,13 @@ class FolderReader {
     }
     auto* e = reinterpret_cast<dirent64*>(buffer_.data() + pos_);
     pos_ += e->d_reclen;
+    type = e->d_type;
     return e->d_name;
 #else
     errno = 0;
     dirent* e = readdir(dir_);
     if (!e) error_ = errno;
+    type = DT_UNKNOWN;
     return e ? e->d_name : nullptr;
 #endif
   }
@@ -155,10 +158,17 @@ class FolderReader {
 #endif
 };
 
+// Whether the listing's type shows the entry cannot be a folder (a link may lead to one).
+bool SurelyNoFolder(unsigned char type) {
+  return type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN;
+}
+
 // Lists a resolved folder; its subfolders go into the resolution cache under
-// folderKey, so the walk that enters them next needs no lookup for their paths.
+// folderKey, so the walk that enters them next needs no lookup for their paths. With
+// keepName, only folders and the names it accepts are kept.
 bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey, bool isRoot,
-                    std::string_view pattern, std::vector<DirEntry>& out) {
+                    std::string_view pattern, bool (*keepName)(std::string_view),
+                    std::vector<DirEntry>& out) {
   FolderReader dir(hostFolder);
   if (dir.Fd() < 0) return false;
   if (pattern.empty() || pattern == "*.*") pattern = "*";  // Windows: "*.*" is everything
@@ -175,12 +185,16 @@ bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey, b
   size_t first = out.size();
   int fd = dir.Fd();
   posix::ListedFolderNotes notes;
-  while (const char* hostName = dir.Next()) {
+  unsigned char type = DT_UNKNOWN;
+  while (const char* hostName = dir.Next(type)) {
     std::string_view name = hostName;
     if (name == "." || name == "..") continue;
     if (!all && !matches(posix::FoldChars(posix::HostNameChars(name)))) continue;
+    std::string programName = posix::ProgramName(name);
+    const bool kept = !keepName || keepName(programName);
+    if (!kept && SurelyNoFolder(type)) continue;
     DirEntry entry;
-    if (!DescribeEntry(fd, hostName, posix::ProgramName(name), entry)) {
+    if (!DescribeEntry(fd, hostName, std::move(programName), entry)) {
       if (IsGone(errno)) continue;  // removed since the folder was read
       const int err = errno;
       notes.Commit();
@@ -188,6 +202,7 @@ bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey, b
       return false;
     }
     if (entry.attributes & AttrDirectory) notes.Add(folderKey, hostFolder, entry.name, name);
+    else if (!kept) continue;
     out.push_back(std::move(entry));
   }
   notes.Commit();
@@ -217,7 +232,10 @@ bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey, b
 
 }  // namespace
 
-bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
+namespace {
+
+bool ListMatching(std::string_view folderAndPattern, bool (*keepName)(std::string_view),
+                  std::vector<DirEntry>& out) {
   out.clear();
   const InjectedFault fault = AskFaultHook(FileCall::List, folderAndPattern);
   if (fault.kind != FailKind::None && fault.after == 0) return FailInjected(fault);
@@ -239,7 +257,7 @@ bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
     if (!ParseProgramPath(folder, p)) return false;
     bool resolved = ResolveFolder(p, p.parts.size(), host);
     if (resolved && ListHostFolder(host, posix::FolderKey(p, p.parts.size()), p.parts.empty(),
-                                   pattern, out)) {
+                                   pattern, keepName, out)) {
       if (fault.kind == FailKind::None) return true;
       if (out.size() > fault.after) out.resize(fault.after);
       return FailInjected(fault);
@@ -252,6 +270,17 @@ bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
   };
   auto giveUp = [&](bool triedAgain) { return Fail(triedAgain ? ENOENT : err); };
   return posix::RetryAfterForgetting(attempt, ForgetResolvedFolders, giveUp);
+}
+
+}  // namespace
+
+bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
+  return ListMatching(folderAndPattern, nullptr, out);
+}
+
+bool ListFolder(std::string_view folder, bool (*keepName)(std::string_view),
+                std::vector<DirEntry>& out) {
+  return ListMatching(std::string(folder) + '*', keepName, out);
 }
 
 bool FindEntry(std::string_view path, DirEntry& out) {

@@ -112,6 +112,16 @@ bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
   return FailInjected(fault);
 }
 
+// The listing brings every entry's data along: leaving entries out saves nothing here.
+bool ListFolder(std::string_view folder, bool (*keepName)(std::string_view),
+                std::vector<DirEntry>& out) {
+  const bool listed = ListFolder(std::string(folder) + '*', out);
+  std::erase_if(out, [&](const DirEntry& e) {
+    return (e.attributes & AttrDirectory) == 0 && !keepName(e.name);
+  });
+  return listed;
+}
+
 bool FindEntry(std::string_view path, DirEntry& out) {
   const InjectedFault fault = AskFaultHook(FileCall::Stat, path);
   if (fault.kind != FailKind::None) return FailInjected(fault);

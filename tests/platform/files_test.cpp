@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -220,6 +221,34 @@ TEST_F(FileTree, ListingGivesFolderIdentitiesAndResolvesItsNames) {
     ASSERT_TRUE(plat::ListFolder(Filme() + folder + "\\*", entries)) << folder;
     EXPECT_EQ(Names(entries), (std::vector<std::string>{".", "..", only})) << folder;
   }
+}
+
+// A walk's listing: every folder, links to folders included, and of the rest only the
+// names it asks for, whatever their kind; each kept entry as the full listing gives it.
+TEST_F(FileTree, ListingForAWalkKeepsFoldersAndTheNamesAskedFor) {
+  Put(host_ / "Filme" / "poster.jpg", "jpg");
+  Put(host_ / "Filme" / "film.XML", "<movie/>");
+  fs::create_symlink(host_ / "Filme" / "poster.jpg", host_ / "Filme" / "verweis.jpg");
+  fs::create_symlink(host_ / "Filme" / "film.XML", host_ / "Filme" / "verweis.xml");
+  auto xmlOrDangling = [](std::string_view name) {
+    return name == "dangling" || (name.size() > 4 && name.substr(name.size() - 4) == ".xml") ||
+           (name.size() > 4 && name.substr(name.size() - 4) == ".XML");
+  };
+  std::vector<plat::DirEntry> all, kept;
+  ASSERT_TRUE(plat::ListFolder(Filme() + "*", all));
+  ASSERT_TRUE(plat::ListFolder(Filme(), +xmlOrDangling, kept));
+  EXPECT_EQ(Names(kept), (std::vector<std::string>{".", "..", ".versteckt", "Mixed", kWasQuestion,
+                                                   "dangling", "film.XML", "loop", "mixed",
+                                                   "verweis.xml", kUeberfall, kJapan}));
+  for (const plat::DirEntry& k : kept) {
+    auto same = std::find_if(all.begin(), all.end(), [&](const plat::DirEntry& a) { return a.name == k.name; });
+    ASSERT_NE(same, all.end()) << k.name;
+    EXPECT_EQ(k.attributes, same->attributes) << k.name;
+    EXPECT_EQ(k.folder, same->folder) << k.name;
+    EXPECT_EQ(k.size, same->size) << k.name;
+    EXPECT_EQ(k.writeTimeNs, same->writeTimeNs) << k.name;
+  }
+  EXPECT_FALSE(plat::ListFolder(Filme() + "fehlt\\", +xmlOrDangling, kept));
 }
 
 TEST_F(FileTree, LastWriteTimeIsFileTimeInUtc) {
