@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,20 @@ struct FileStamp {
   friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
+// What a file's text gave, read while its folder was listed (workers read the files the
+// kept file cannot give right away, through the folder they have open).
+struct XmlValues {
+  std::string Genre, Year, Rating;
+};
+struct XmlRead {
+  XmlValues Values;
+  bool Empty = false;  // too little in the file
+  bool Cut = false;    // the file went on past what was read
+};
+// XmlReads are kept packed side by side, a few bytes each beyond the values.
+void AppendXmlRead(std::string& out, const XmlRead& read);
+XmlRead XmlReadAt(std::string_view packed, uint64_t at);
+
 struct FolderScan {
   std::vector<std::string> FolderList;   // sorted
   std::vector<std::string> XmlFileList;  // sorted
@@ -38,11 +54,21 @@ struct FolderScan {
   // What the listing told of each of them, same order: a file whose stamp is as at the
   // last run need not be read again.
   std::vector<FileStamp> XmlFileStamps;
+  // Same order: where in XmlReads what each file gave when it was read along with its
+  // listing lies; kNotReadAlong where it was not (read when its turn comes, or taken
+  // from the kept file).
+  static constexpr uint64_t kNotReadAlong = UINT64_MAX;
+  std::vector<uint64_t> XmlFileReadAt;
+  std::string XmlReads;
   StartFolderCheck Start;  // the start folder as the scan found it
 };
+struct KeptReads;
 // Counts into run.ScanCounters; reports through run.Input. A folder gone or refused
 // counts as one without XML; an input/output error sets run.Stop and ends the scan.
-FolderScan ScanFolderTree(ConversionRun& run);
+// With readAlong, the files the kept file (when given) cannot give are read with their
+// folder's listing.
+FolderScan ScanFolderTree(ConversionRun& run, bool readAlong = false,
+                          std::shared_ptr<const KeptReads> kept = {});
 
 // ---- movie record: reading, extracting, the line, the row
 // The file's lines joined (every CR and LF removed) into text, a buffer the caller
@@ -53,10 +79,11 @@ FolderScan ScanFolderTree(ConversionRun& run);
 bool ReadMovieText(std::string_view xmlPath, std::string& text, int64_t& writeTime,
                    bool* cut = nullptr);
 
-// The values as read from one file's text, before escaping.
-struct XmlValues {
-  std::string Genre, Year, Rating;
-};
+// The first bytes of a movie file that are read; a longer file is cut there.
+inline constexpr size_t kMovieTextLimit = 4u << 20;
+// A file's bytes as its text: a UTF-16 file as UTF-8, a UTF-8 mark dropped, every CR and
+// LF removed.
+void CleanMovieText(std::string& text);
 XmlValues ExtractXmlValues(std::string_view xmlText);
 bool IsEmptyXml(std::string_view xmlText);
 // An extracted value's real text for the database, as UTF-8: the predefined entities,

@@ -2,6 +2,7 @@
 // and every movie XML file listed, both lists sorted the way the user's system sorts
 // names, every counter change and every folder's step told to the observer.
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <thread>
 #include <unordered_map>
@@ -25,11 +26,19 @@ struct FolderIdHash {
 };
 
 // The *.XML entries a folder showed while the walk listed it, so collecting them
-// needs no second listing.
+// needs no second listing, and what those read along gave.
 struct FolderXml {
   bool listed = false;
   plat::FileFailure failure;  // why it could not be listed
   std::vector<plat::DirEntry> entries;
+  std::vector<uint64_t> readAt;  // same order: in the walk's reads, or kNotReadAlong
+};
+
+// What the walk's workers read along with a listing: every movie file but those the
+// kept file may give. Owned by the jobs, which may outlive a run that gave up on them.
+struct ReadPlan {
+  ConversionInput input;  // without its callbacks
+  std::shared_ptr<const KeptReads> kept;
 };
 
 // One walk of the tree: the folders found so far and what makes membership fast.
@@ -47,6 +56,8 @@ struct Walk {
   std::unordered_set<plat::FolderId, FolderIdHash> ids;
   std::vector<FolderXml> xml;  // same index as folders
   StartFolderCheck start;
+  std::shared_ptr<const ReadPlan> plan;  // null: nothing read along
+  std::string reads;                     // what the files read along gave, packed
 };
 
 uint64_t FolderHash(std::string_view path) {
@@ -104,6 +115,12 @@ bool MatchesXmlPattern(std::string_view name) {
          (ext[3] | 0x20) == 'l';
 }
 
+// A listed *.XML entry that is a movie's file: no folder, nothing hidden, no VIEW.XML.
+bool IsMovieFile(const plat::DirEntry& e) {
+  return (e.attributes & (plat::AttrDirectory | plat::AttrSystem | plat::AttrHidden)) == 0 &&
+         UpperShort(SplitFileName(e.name).name) != "VIEW";
+}
+
 bool IsSubfolder(const plat::DirEntry& e) {
   return (e.attributes & plat::AttrDirectory) != 0 &&
          (e.attributes & (plat::AttrHidden | plat::AttrSystem)) == 0 && e.name != "." &&
@@ -117,9 +134,33 @@ struct Listing {
   plat::FileFailure failure;  // why it was not listed
   std::string failedPath;     // the folder that failed: this one or a subfolder
   plat::FolderId self;        // the start folder's identity, asked by its listing only
+  // What files read along gave, packed, and where each name's lies; a listing tried
+  // again may give a name twice, the last one counts.
+  std::string reads;
+  std::vector<std::pair<std::string, uint64_t>> readAt;
 };
 
-Listing ListEntries(const std::string& base, const StartFolderCheck& start, bool isStart) {
+// The file's text taken apart on the worker that read it: only the values stay.
+plat::ReadAlong ReadAlongFor(const std::string& base, const ReadPlan& plan, Listing& listing) {
+  plat::ReadAlong along;
+  along.limit = kMovieTextLimit;
+  along.want = [&](const plat::DirEntry& e) {
+    if (!MatchesXmlPattern(e.name) || !IsMovieFile(e)) return false;
+    return !plan.kept || !MayRecall(*plan.kept, plan.input, base + e.name, StampOf(e));
+  };
+  along.took = [&](const plat::DirEntry& e, std::string_view bytes, bool longer) {
+    thread_local std::string text;
+    if (text.capacity() > (1u << 20)) std::string().swap(text);
+    text.assign(bytes);
+    CleanMovieText(text);
+    listing.readAt.emplace_back(e.name, listing.reads.size());
+    AppendXmlRead(listing.reads, XmlRead{ExtractXmlValues(text), IsEmptyXml(text), longer});
+  };
+  return along;
+}
+
+Listing ListEntries(const std::string& base, const StartFolderCheck& start, bool isStart,
+                    const ReadPlan* plan) {
   Listing listing;
   listing.failedPath = base;
   if (isStart && !plat::GetFolderId(base, listing.self) &&
@@ -128,8 +169,12 @@ Listing ListEntries(const std::string& base, const StartFolderCheck& start, bool
     return listing;
   }
   // A folder gone or refused simply has no subfolders.
-  listing.listed = plat::ListFolder(base, MatchesXmlPattern, listing.entries);
+  plat::ReadAlong along;
+  if (plan) along = ReadAlongFor(base, *plan, listing);
+  listing.listed = plat::ListFolder(base, MatchesXmlPattern, listing.entries, plan ? &along : nullptr);
   if (!listing.listed) {
+    listing.reads.clear();
+    listing.readAt.clear();
     listing.failure = CheckedFailure(plat::LastFileFailure(), start);
     return listing;
   }
@@ -162,6 +207,9 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
   const std::string base = walk.folders[index];
   ScanCountersRecord& counters = walk.run.ScanCounters;
   std::vector<plat::DirEntry> xml;
+  std::vector<uint64_t> readAt;
+  const uint64_t readsAt = walk.reads.size();
+  walk.reads += listing.reads;
   std::string path;
   for (plat::DirEntry& e : listing.entries) {
     if (IsSubfolder(e)) {
@@ -173,11 +221,18 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
       }
       path.clear();
     }
-    if (MatchesXmlPattern(e.name)) xml.push_back(std::move(e));
+    if (MatchesXmlPattern(e.name)) {
+      auto read = std::find_if(listing.readAt.rbegin(), listing.readAt.rend(),
+                               [&](const auto& r) { return r.first == e.name; });
+      readAt.push_back(read == listing.readAt.rend() ? FolderScan::kNotReadAlong
+                                                     : readsAt + read->second);
+      xml.push_back(std::move(e));
+    }
   }
   walk.xml[index].listed = listing.listed;
   walk.xml[index].failure = std::move(listing.failure);
   walk.xml[index].entries = std::move(xml);
+  walk.xml[index].readAt = std::move(readAt);
   Report(walk.run, Progress::FolderListed);
   return true;
 }
@@ -197,7 +252,9 @@ void WalkTree(Walk& walk) {
       jobs.Fill(
           walk.folders.size(),
           [&](size_t k) {
-            return [base = walk.folders[k], start = walk.start, k] { return ListEntries(base, start, k == 0); };
+            return [base = walk.folders[k], start = walk.start, k, plan = walk.plan] {
+              return ListEntries(base, start, k == 0, plan.get());
+            };
           },
           [](const Listing& l) { return l.failure.kind == plat::FailKind::InputOutput; });
       Listing listing = jobs.Take(kWaitTick, [&] { wait.Tick(); });
@@ -220,15 +277,16 @@ void CollectMatches(ConversionRun& run, FolderScan& scan, const std::string& bas
     Protocol(run, walked.listed ? "Dir ohne XML: " + base
                                 : "Dir nicht lesbar: " + base + " - " + walked.failure.reason);
   } else {
-    for (const plat::DirEntry& e : entries) {
-      if ((e.attributes & (plat::AttrDirectory | plat::AttrSystem | plat::AttrHidden)) != 0)
-        continue;
-      if (UpperShort(SplitFileName(e.name).name) == "VIEW") continue;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const plat::DirEntry& e = entries[i];
+      if (!IsMovieFile(e)) continue;
       ++counters.XmlFileCount;
       Report(run, Progress::XmlFileFound);
       scan.XmlFileList.push_back(base + e.name);
       scan.XmlFileTimes.push_back(e.lastWriteTime);
       scan.XmlFileStamps.push_back(StampOf(e));
+      scan.XmlFileReadAt.push_back(i < walked.readAt.size() ? walked.readAt[i]
+                                                            : FolderScan::kNotReadAlong);
     }
   }
   Report(run, Progress::FolderCollected);
@@ -305,6 +363,30 @@ std::vector<size_t> SortPaths(std::vector<std::string>& paths, int threads) {
 
 }  // namespace
 
+void AppendXmlRead(std::string& out, const XmlRead& read) {
+  out += static_cast<char>((read.Empty ? 1 : 0) | (read.Cut ? 2 : 0));
+  for (const std::string* value : {&read.Values.Genre, &read.Values.Year, &read.Values.Rating}) {
+    const uint32_t size = static_cast<uint32_t>(value->size());
+    out.append(reinterpret_cast<const char*>(&size), sizeof size);
+    out += *value;
+  }
+}
+
+XmlRead XmlReadAt(std::string_view packed, uint64_t at) {
+  XmlRead read;
+  const char flags = packed[at++];
+  read.Empty = (flags & 1) != 0;
+  read.Cut = (flags & 2) != 0;
+  for (std::string* value : {&read.Values.Genre, &read.Values.Year, &read.Values.Rating}) {
+    uint32_t size;
+    std::memcpy(&size, packed.data() + at, sizeof size);
+    at += sizeof size;
+    value->assign(packed.substr(at, size));
+    at += size;
+  }
+  return read;
+}
+
 plat::FileFailure CheckedFailure(plat::FileFailure failure, const StartFolderCheck& start) {
   if (failure.kind != plat::FailKind::Gone || start.Id == plat::FolderId{}) return failure;
   plat::FolderId now;
@@ -320,8 +402,16 @@ plat::FileFailure CheckedFailure(plat::FileFailure failure, const StartFolderChe
   return failure;
 }
 
-FolderScan ScanFolderTree(ConversionRun& run) {
-  Walk walk{run, {}, {}, plat::kWindows, {}, {}, {}};
+FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
+                          std::shared_ptr<const KeptReads> kept) {
+  Walk walk{run, {}, {}, plat::kWindows, {}, {}, {}, {}, {}};
+  if (readAlong) {
+    auto plan = std::make_shared<ReadPlan>(ReadPlan{run.Input, std::move(kept)});
+    plan->input.Protocol = nullptr;
+    plan->input.Observer = nullptr;
+    plan->input.Stalled = nullptr;
+    walk.plan = std::move(plan);
+  }
   AddFolder(walk, std::string(run.Input.StartPath));
   WalkTree(walk);
   if (run.Stop.Kind != RunStop::None) return {};
@@ -345,5 +435,10 @@ FolderScan ScanFolderTree(ConversionRun& run) {
   stamps.reserve(order.size());
   for (size_t i : order) stamps.push_back(scan.XmlFileStamps[i]);
   scan.XmlFileStamps = std::move(stamps);
+  std::vector<uint64_t> readAt;
+  readAt.reserve(order.size());
+  for (size_t i : order) readAt.push_back(scan.XmlFileReadAt[i]);
+  scan.XmlFileReadAt = std::move(readAt);
+  scan.XmlReads = std::move(walk.reads);
   return scan;
 }

@@ -213,12 +213,11 @@ FileStamp StampOf(const plat::DirEntry& e) {
   return {e.size, e.writeTimeNs, e.changeTimeNs, e.fileId.volume, e.fileId.index};
 }
 
-KeptReads RecallReads(ConversionRun& run, const FolderScan& scan) {
+KeptReads LoadKeptReads(ConversionRun& run) {
   const ConversionInput& input = run.Input;
   run.Kept = KeptReadsDraft{};
   run.Kept.StartedNs = NowNs();
   KeptReads kept;
-  kept.noted.resize(scan.XmlFileList.size());
   // A kept file that is missing, unreadable or not this run's means reading everything.
   if (FullReadWanted() || !ReadWholeFile(KeptPath(input), kept.file) || !ParseKept(kept, input)) {
     kept.old.clear();
@@ -227,8 +226,25 @@ KeptReads RecallReads(ConversionRun& run, const FolderScan& scan) {
   }
   // The path index is built: an empty path text no longer needs its own block.
   kept.paths.shrink_to_fit();
-  if (!kept.old.empty()) kept.compareIdentity = IdentitiesHold(kept, input, scan);
   return kept;
+}
+
+void PrepareRecall(KeptReads& kept, const ConversionInput& input, const FolderScan& scan) {
+  kept.noted.assign(scan.XmlFileList.size(), {});
+  if (!kept.old.empty()) kept.compareIdentity = IdentitiesHold(kept, input, scan);
+}
+
+bool MayRecall(const KeptReads& kept, const ConversionInput& input, std::string_view path,
+               const FileStamp& stamp) {
+  if (kept.old.empty() || stamp.WriteNs == 0 || stamp.WriteNs >= kept.trustedBefore ||
+      path.compare(0, input.StartPath.size(), input.StartPath) != 0)
+    return false;
+  const KeptReads::Old* it = FindOld(kept, path.substr(input.StartPath.size()));
+  if (!it) return false;
+  // Identities are weighed once the whole scan is known; times and size decide here.
+  SmallBytes times;
+  PutStamp(times, stamp, false);
+  return RecordOf(kept, *it).substr(0, times.size) == times.View();
 }
 
 std::optional<MovieEntry> RecallEntry(KeptReads& kept, const ConversionInput& input,

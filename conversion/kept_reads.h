@@ -47,8 +47,14 @@ struct KeptReads {
 };
 
 // The kept file of the run's start folder and settings, or nothing to recall from; called
-// after the scan, before the first file is read (the run's start for the trust rule).
-KeptReads RecallReads(ConversionRun& run, const FolderScan& scan);
+// before the scan, which reads files already (the run's start for the trust rule).
+KeptReads LoadKeptReads(ConversionRun& run);
+// Readies the loaded entries for the scan's files.
+void PrepareRecall(KeptReads& kept, const ConversionInput& input, const FolderScan& scan);
+// Whether the kept file may give the file at path, listed with stamp: its entry has the
+// same size and times (identities are weighed once the whole scan is known).
+bool MayRecall(const KeptReads& kept, const ConversionInput& input, std::string_view path,
+               const FileStamp& stamp);
 
 // This run's entries, for KeepReads once the load succeeded.
 void DraftKeptReads(ConversionRun& run, const FolderScan& scan, KeptReads&& kept);

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr size_t kMovieTextLimit = 4u << 20;
-
 // The extraction's cuts: the lengths the catalogue's rows have always been made with, so
 // a value longer than a cut comes out as before.
 constexpr long kGenresBlockCut = 2000;     // the genres block, from its first "<genre" on
@@ -243,6 +241,19 @@ std::string Utf8ToCp1252Lossy(std::string_view utf8) {
   return out;
 }
 
+void CleanMovieText(std::string& text) {
+  // A file saved as UTF-16 is read as the same file saved as UTF-8; without a
+  // byte-order mark a file is its bytes.
+  const std::string_view bytes = text;
+  if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")
+    text = cp::Utf16ToUtf8(bytes.substr(2), bytes[0] == '\xFE');
+  else if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+    text.erase(0, 3);
+  // The text is the file's lines joined: every CR and LF byte removed.
+  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
+             text.end());
+}
+
 bool ReadMovieText(std::string_view xmlPath, std::string& text, int64_t& writeTime, bool* cut) {
   // One read of the whole file; a file the scan listed but that is gone or cannot
   // be opened yields no row.
@@ -283,16 +294,7 @@ bool ReadMovieText(std::string_view xmlPath, std::string& text, int64_t& writeTi
   if (cut != nullptr) *cut = longer;
   plat::CloseFile(file);
   text.resize(have);
-  // A file saved as UTF-16 is read as the same file saved as UTF-8; without a
-  // byte-order mark a file is its bytes.
-  const std::string_view bytes = text;
-  if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")
-    text = cp::Utf16ToUtf8(bytes.substr(2), bytes[0] == '\xFE');
-  else if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
-    text.erase(0, 3);
-  // The text is the file's lines joined: every CR and LF byte removed.
-  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
-             text.end());
+  CleanMovieText(text);
 
   if (writeTime == 0) {
     plat::DirEntry entry;

@@ -59,7 +59,16 @@ MovieRead RecallOrReadMovie(KeptReads& kept, const ConversionInput& input,
                             const FolderScan& scan, size_t k) {
   if (std::optional<MovieEntry> entry = RecallEntry(kept, input, scan, k))
     return {std::move(entry), {}};
-  MovieRead read = ReadMovie(input, scan.XmlFileList[k], scan.XmlFileTimes[k], scan.Start);
+  MovieRead read;
+  const uint64_t along = k < scan.XmlFileReadAt.size() ? scan.XmlFileReadAt[k] : FolderScan::kNotReadAlong;
+  if (along != FolderScan::kNotReadAlong && scan.XmlFileTimes[k] != 0) {
+    XmlRead r = XmlReadAt(scan.XmlReads, along);
+    read.entry = MakeMovieEntry(input, scan.XmlFileList[k], std::move(r.Values), r.Empty,
+                                scan.XmlFileTimes[k]);
+    read.entry->Cut = r.Cut;
+  } else {
+    read = ReadMovie(input, scan.XmlFileList[k], scan.XmlFileTimes[k], scan.Start);
+  }
   if (read.entry && !read.entry->Cut) NoteRead(kept, scan, k, *read.entry);
   return read;
 }
@@ -133,7 +142,9 @@ void CommitMovies(ConversionRun& run, TextFile& statementFile,
 
 bool BuildStatementList(ConversionRun& run) {
   const ConversionInput& input = run.Input;
-  FolderScan scan = ScanFolderTree(run);
+  // Loaded before the scan: its workers read along only what the kept file cannot give.
+  auto kept = std::make_shared<KeptReads>(LoadKeptReads(run));
+  FolderScan scan = ScanFolderTree(run, true, kept);
   run.StatementFilePath = input.StatementFolder + "STMT.TXT";
   // Not one file: an unmounted share's bare mount point looks exactly so, and an
   // empty table would replace the catalogue.
@@ -151,7 +162,7 @@ bool BuildStatementList(ConversionRun& run) {
     for (const ScriptStatement& s : ScriptHead(input.Table)) statementFile.WriteLine(s.FileText);
     run.StatementList.reserve(run.StatementList.size() + scan.XmlFileList.size());
     auto shared = std::make_shared<const FolderScan>(std::move(scan));
-    auto kept = std::make_shared<KeptReads>(RecallReads(run, *shared));
+    PrepareRecall(*kept, input, *shared);
     CommitMovies(run, statementFile, shared, kept);
     if (run.Stop.Kind == RunStop::None && run.StatementList.empty())
       run.Stop = {RunStop::NoXmlFile, input.StartPath, {}};

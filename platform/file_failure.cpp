@@ -68,6 +68,8 @@ InjectedFault AskFaultHook(FileCall call, std::string_view path) {
   return hook ? hook(call, path) : InjectedFault{};
 }
 
+bool FaultHookSet() { return gHook.load(std::memory_order_relaxed) != nullptr; }
+
 std::string InjectedReason(FailKind kind) {
   switch (kind) {
     case FailKind::Gone: return "No such file or directory (injected)";

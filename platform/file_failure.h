@@ -41,6 +41,7 @@ using FaultHook = InjectedFault (*)(FileCall call, std::string_view path);
 void SetFaultHook(FaultHook hook);
 // What the hook wants of this call; no fault when none is set.
 InjectedFault AskFaultHook(FileCall call, std::string_view path);
+bool FaultHookSet();
 // The reason text of an injected fault.
 std::string InjectedReason(FailKind kind);
 // An open to read as the hook wants it: false, the failure noted, when it is to fail;

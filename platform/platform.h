@@ -73,11 +73,22 @@ const FileFailure& LastFileFailure();
 // ".." first (folders whose time may be unknown). False when the folder cannot be
 // listed or its listing broke off midway (never a shortened list).
 bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out);
+// What a listing reads along where that spares opening each file by its path again
+// (POSIX: through the folder the listing has open; nothing on Windows, and nothing under
+// a test's fault layer, which watches the one usual way). For each regular file kept
+// that `want` accepts, `took` gets its first bytes, as many as the listing gave its size
+// but at most `limit`, and whether the file is longer than limit. A file that cannot be
+// opened or read is left out: whoever needs it opens it the usual way.
+struct ReadAlong {
+  std::function<bool(const DirEntry&)> want;
+  std::function<void(const DirEntry&, std::string_view bytes, bool longer)> took;
+  size_t limit = 0;
+};
 // The same for "<folder>\*", keeping only the folders and the entries whose program-form
 // name keepName accepts. What the listing itself shows to be a file left out is asked
 // nothing more: a movie folder's videos and pictures cost a tree walk no status call.
 bool ListFolder(std::string_view folder, bool (*keepName)(std::string_view name),
-                std::vector<DirEntry>& out);
+                std::vector<DirEntry>& out, const ReadAlong* along = nullptr);
 
 // The one entry a path names (no wildcards), with its name as stored on disk.
 bool FindEntry(std::string_view path, DirEntry& out);

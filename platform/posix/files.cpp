@@ -158,6 +158,31 @@ class FolderReader {
 #endif
 };
 
+// Reads a listed file through the listing's open folder, trusting the size the listing
+// just gave, as an open trusts its own status call.
+void ReadAlongFile(int dirFd, const char* hostName, const DirEntry& entry, const ReadAlong& along) {
+  const int fd = openat(dirFd, hostName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return;
+  // One buffer per thread for the run; an unusually large file does not keep its block.
+  thread_local std::string buffer;
+  const size_t size = static_cast<size_t>(std::min<uint64_t>(entry.size, along.limit));
+  if (buffer.capacity() > (1u << 20) && size <= (1u << 20)) std::string().swap(buffer);
+  buffer.resize(size);
+  size_t have = 0;
+  bool failed = false;
+  while (have < size) {
+    const ssize_t n = read(fd, buffer.data() + have, size - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed = n < 0;
+      break;
+    }
+    have += static_cast<size_t>(n);
+  }
+  close(fd);
+  if (!failed) along.took(entry, std::string_view(buffer.data(), have), entry.size > along.limit);
+}
+
 // Whether the listing's type shows the entry cannot be a folder (a link may lead to one).
 bool SurelyNoFolder(unsigned char type) {
   return type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN;
@@ -168,7 +193,7 @@ bool SurelyNoFolder(unsigned char type) {
 // keepName, only folders and the names it accepts are kept.
 bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey, bool isRoot,
                     std::string_view pattern, bool (*keepName)(std::string_view),
-                    std::vector<DirEntry>& out) {
+                    const ReadAlong* along, std::vector<DirEntry>& out) {
   FolderReader dir(hostFolder);
   if (dir.Fd() < 0) return false;
   if (pattern.empty() || pattern == "*.*") pattern = "*";  // Windows: "*.*" is everything
@@ -203,6 +228,8 @@ bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey, b
     }
     if (entry.attributes & AttrDirectory) notes.Add(folderKey, hostFolder, entry.name, name);
     else if (!kept) continue;
+    else if (along && (entry.attributes & AttrSystem) == 0 && along->want(entry))
+      ReadAlongFile(fd, hostName, entry, *along);
     out.push_back(std::move(entry));
   }
   notes.Commit();
@@ -235,7 +262,7 @@ bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey, b
 namespace {
 
 bool ListMatching(std::string_view folderAndPattern, bool (*keepName)(std::string_view),
-                  std::vector<DirEntry>& out) {
+                  const ReadAlong* along, std::vector<DirEntry>& out) {
   out.clear();
   const InjectedFault fault = AskFaultHook(FileCall::List, folderAndPattern);
   if (fault.kind != FailKind::None && fault.after == 0) return FailInjected(fault);
@@ -257,7 +284,7 @@ bool ListMatching(std::string_view folderAndPattern, bool (*keepName)(std::strin
     if (!ParseProgramPath(folder, p)) return false;
     bool resolved = ResolveFolder(p, p.parts.size(), host);
     if (resolved && ListHostFolder(host, posix::FolderKey(p, p.parts.size()), p.parts.empty(),
-                                   pattern, keepName, out)) {
+                                   pattern, keepName, along, out)) {
       if (fault.kind == FailKind::None) return true;
       if (out.size() > fault.after) out.resize(fault.after);
       return FailInjected(fault);
@@ -275,12 +302,13 @@ bool ListMatching(std::string_view folderAndPattern, bool (*keepName)(std::strin
 }  // namespace
 
 bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
-  return ListMatching(folderAndPattern, nullptr, out);
+  return ListMatching(folderAndPattern, nullptr, nullptr, out);
 }
 
 bool ListFolder(std::string_view folder, bool (*keepName)(std::string_view),
-                std::vector<DirEntry>& out) {
-  return ListMatching(std::string(folder) + '*', keepName, out);
+                std::vector<DirEntry>& out, const ReadAlong* along) {
+  if (FaultHookSet()) along = nullptr;
+  return ListMatching(std::string(folder) + '*', keepName, along, out);
 }
 
 bool FindEntry(std::string_view path, DirEntry& out) {

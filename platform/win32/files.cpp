@@ -112,9 +112,10 @@ bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
   return FailInjected(fault);
 }
 
-// The listing brings every entry's data along: leaving entries out saves nothing here.
+// The listing brings every entry's data along: leaving entries out saves nothing here,
+// and a file is opened by its path whichever way, so nothing is read along.
 bool ListFolder(std::string_view folder, bool (*keepName)(std::string_view),
-                std::vector<DirEntry>& out) {
+                std::vector<DirEntry>& out, const ReadAlong*) {
   const bool listed = ListFolder(std::string(folder) + '*', out);
   std::erase_if(out, [&](const DirEntry& e) {
     return (e.attributes & AttrDirectory) == 0 && !keepName(e.name);

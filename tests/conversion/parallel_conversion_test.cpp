@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "conversion/worker_pool.h"
+#include "platform/memory/fault_files.h"
 #include "tests/conversion/conversion_fixture.h"
 
 namespace {
@@ -44,20 +45,22 @@ class ParallelConversion : public ConversionTest {
     return out;
   }
 
+  static void ExpectSame(const Outcome& a, const Outcome& b, const std::string& what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(a.statementFile, b.statementFile);
+    EXPECT_EQ(a.rows, b.rows);
+    EXPECT_EQ(a.protocol, b.protocol);
+    EXPECT_EQ(a.folders, b.folders);
+    EXPECT_EQ(a.xmlFiles, b.xmlFiles);
+    EXPECT_EQ(a.emptyXml, b.emptyXml);
+    EXPECT_EQ(a.emptyFolders, b.emptyFolders);
+    EXPECT_EQ(a.table, b.table);
+  }
+
   void ExpectSameAsSequential() {
     Outcome one = RunWith(1);
     ASSERT_FALSE(one.rows.empty());
-    for (int workers : {2, 8}) {
-      Outcome many = RunWith(workers);
-      EXPECT_EQ(many.statementFile, one.statementFile) << workers << " workers";
-      EXPECT_EQ(many.rows, one.rows);
-      EXPECT_EQ(many.protocol, one.protocol);
-      EXPECT_EQ(many.folders, one.folders);
-      EXPECT_EQ(many.xmlFiles, one.xmlFiles);
-      EXPECT_EQ(many.emptyXml, one.emptyXml);
-      EXPECT_EQ(many.emptyFolders, one.emptyFolders);
-      EXPECT_EQ(many.table, one.table);
-    }
+    for (int workers : {2, 8}) ExpectSame(RunWith(workers), one, std::to_string(workers) + " workers");
   }
 
   // A tree of a few thousand folders with every shape the walk meets.
@@ -114,6 +117,30 @@ TEST_F(ParallelConversion, SampleTreeGivesTheSameOutputs) {
 TEST_F(ParallelConversion, MixedTreeGivesTheSameOutputs) {
   MakeMixedTree();
   ExpectSameAsSequential();
+}
+
+// The workers read the files along with their folders' listings; what they give is
+// what reading each file at its turn gives (as under a fault layer, which reads nothing
+// along), also for the empty, hidden, unreadable, UTF-16 and VIEW.XML files.
+TEST_F(ParallelConversion, FilesReadAlongGiveWhatFilesReadAtTheirTurnGive) {
+  MakeMixedTree();
+  const std::string xml = MovieXml("<genre>Dra\r\nma</genre>", "6", "1977");
+  std::string utf16 = "\xFF\xFE";
+  for (char c : xml) utf16 += std::string{c, '\0'};
+  WriteBytes(Movies("Zeilen/m.xml"), "\xEF\xBB\xBF" + xml);
+  WriteBytes(Movies("Utf16 echt/m.xml"), utf16);
+  FolderScan scan = ScanFolderTree(NewRun(), true);
+  const size_t along = static_cast<size_t>(std::count_if(
+      scan.XmlFileReadAt.begin(), scan.XmlFileReadAt.end(),
+      [](uint64_t at) { return at != FolderScan::kNotReadAlong; }));
+  EXPECT_GE(along + 1, scan.XmlFileList.size());  // all but the unreadable one, if refused
+  for (int workers : {1, 2}) {
+    fs::remove(root_ / "prog" / "XMLSTAND.DAT");
+    Outcome readAlong = RunWith(workers);
+    fs::remove(root_ / "prog" / "XMLSTAND.DAT");
+    plat::fault::Scope noFault({{plat::FileCall::Stat, "kein solcher Pfad", plat::FailKind::None}});
+    ExpectSame(RunWith(workers), readAlong, std::to_string(workers) + " workers");
+  }
 }
 
 TEST(WorkerCount, TheSettingOverridesWithinBounds) {
