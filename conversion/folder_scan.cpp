@@ -440,5 +440,6 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
   for (size_t i : order) readAt.push_back(scan.XmlFileReadAt[i]);
   scan.XmlFileReadAt = std::move(readAt);
   scan.XmlReads = std::move(walk.reads);
+  scan.XmlReads.shrink_to_fit();  // it grew by doubling; the run's fullest moment comes later
   return scan;
 }

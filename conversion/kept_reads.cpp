@@ -297,9 +297,17 @@ void DraftKeptReads(ConversionRun& run, const FolderScan& scan, KeptReads&& kept
   }
   std::vector<KeptReads::Old>().swap(kept.old);
   std::string().swap(kept.paths);
-  size_t count = 0;
-  for (const KeptReads::Noted& n : kept.noted)
-    count += n.recalled != KeptReads::kNotRecalled || !n.record.empty() ? 1 : 0;
+  // Room for the whole draft at once: growing it step by step would hold two copies at
+  // the run's fullest moment. Pages reserved beyond what it takes are never touched.
+  size_t count = 0, room = 16;
+  for (size_t k = 0; k < kept.noted.size(); ++k) {
+    const KeptReads::Noted& n = kept.noted[k];
+    if (n.recalled == KeptReads::kNotRecalled && n.record.empty()) continue;
+    ++count;
+    room += 20 + scan.XmlFileList[k].size() +
+            (n.recalled != KeptReads::kNotRecalled ? recordLength[n.recalled] : n.record.size());
+  }
+  out.reserve(room);
   PutNumber(out, count);
   std::string_view previous;
   for (size_t k = 0; k < kept.noted.size(); ++k) {
