@@ -106,9 +106,11 @@ listing() {  # the conversion has begun, STMT.TXT not yet: the folders are being
   sleep 0.3
   [ ! -e "$RUN/STMT.TXT" ] || fail "$CASE: the listing was over before the fault (too fast a machine?)"
 }
-reading() {  # the movie files are being read
-  bounded_wait 120 '[ "$(cat "$RUN/STMT.TXT" 2>/dev/null | wc -l)" -gt 50 ]' ||
-    fail "$CASE: no file was read"
+reading() {  # well into the walk: the files are read along with their folders' listings
+  bounded_wait 60 'grep -qa "^[0-9][0-9]\.[0-9][0-9]\." "$RUN/Protokoll.TXT" 2>/dev/null' ||
+    fail "$CASE: no conversion began"
+  sleep 1
+  [ ! -e "$RUN/STMT.TXT" ] || fail "$CASE: the walk was over before the fault (too fast a machine?)"
 }
 check_kept() {  # the run ended with exit 1, and the previous table is there unchanged
   [ "$EXIT" -eq 1 ] || fail "$CASE: exit code $EXIT, expected 1"
