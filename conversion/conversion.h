@@ -110,6 +110,9 @@ struct ConversionRun {
   LoadResult Load;                      // set by LoadDatabase
   KeptReadsDraft Kept;
   int Workers = 0;  // chosen once per run (RunWorkers)
+  // The database was there when the scan ended (set by BuildStatementList): the load
+  // then only opens it, so a share gone since cannot get a new one in its bare mount point.
+  bool DatabaseFound = false;
 };
 
 // Scan, STMT.TXT and the rows. True when there is nothing to load: the scan stopped

@@ -25,6 +25,7 @@ struct LoadJob {
   std::string path;
   std::string table;
   std::vector<MovieRow> rows;
+  bool mayCreate = true;  // false: the database was there at the scan's end, only open it
   // The run gave up on this load: it must end without a commit.
   std::atomic<bool> cancelled{false};
 };
@@ -163,7 +164,8 @@ LoadResult RunLoad(LoadJob& job) {
       throw SqlError{SQLITE_CANTOPEN,
                      "SQLite Error 14 - " + std::string(sqlite3_errstr(SQLITE_CANTOPEN))};
     }
-    int rc = sqlite3_open(hostPath.c_str(), &db);
+    const int flags = SQLITE_OPEN_READWRITE | (job.mayCreate ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(hostPath.c_str(), &db, flags, nullptr);
     Check(db, rc);
     sqlite3_busy_handler(db, WaitWhileBusy, &job);
     try {
@@ -205,6 +207,7 @@ const LoadResult& LoadDatabase(ConversionRun& run) {
   job->path = run.Input.StartPath + run.Input.DatabaseName;
   job->table = run.Input.Table;
   job->rows = std::move(run.StatementList);
+  job->mayCreate = !run.DatabaseFound;
   std::optional<LoadResult> answer = AskWorker<LoadResult>(run, [job] { return RunLoad(*job); });
   LoadResult& result = run.Load;
   if (!answer) {

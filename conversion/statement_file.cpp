@@ -110,14 +110,25 @@ void CommitInOrder(ConversionRun& run, TextFile& statementFile, WorkerPool& pool
     Report(run, Progress::FolderCollected);
   }
   // The share may have gone after the last file: the load must not make a new database
-  // in its bare mount point.
-  OrderedJobs<plat::FileFailure> check(pool, 1);
+  // in its bare mount point. Whether the database is there tells the load whether it may
+  // make one at all.
+  struct EndCheck {
+    plat::FileFailure start;
+    bool databaseFound = false;
+  };
+  OrderedJobs<EndCheck> check(pool, 1);
   check.Fill(1, [&](size_t) {
-    return [start = scan.Start] { return CheckedFailure({plat::FailKind::Gone, {}}, start); };
+    return [start = scan.Start, database = input->StartPath + input->DatabaseName] {
+      EndCheck c{CheckedFailure({plat::FailKind::Gone, {}}, start)};
+      plat::DirEntry entry;
+      c.databaseFound = plat::FindEntry(database, entry);
+      return c;
+    };
   });
-  plat::FileFailure start = check.Take(kWaitTick, [&] { wait.Tick(); });
-  if (start.kind == plat::FailKind::InputOutput)
-    run.Stop = {RunStop::InputOutput, scan.Start.Path, start.reason};
+  EndCheck end = check.Take(kWaitTick, [&] { wait.Tick(); });
+  run.DatabaseFound = end.databaseFound;
+  if (end.start.kind == plat::FailKind::InputOutput)
+    run.Stop = {RunStop::InputOutput, scan.Start.Path, end.start.reason};
 }
 
 // The workers the run gives up on (Esc, the deadline) may come back after it: their

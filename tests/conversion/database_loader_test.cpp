@@ -45,6 +45,24 @@ class DatabaseLoader : public ConversionTest {
   }
 };
 
+// The database was there when the scan ended but is gone when the load opens it, as when
+// a share is unmounted in between and leaves its bare mount point: the load fails and
+// makes none. A first run still makes its database.
+TEST_F(DatabaseLoader, ADatabaseGoneSinceTheScanIsNotMadeAnew) {
+  WriteBytes(Movies("Alpha/movie.xml"), MovieXml("<genre>Alt</genre>", "5", "1990"));
+  ASSERT_EQ(Convert().ErrorText, "");
+  ASSERT_FALSE(BuildStatementList(NewRun()));
+  EXPECT_TRUE(run_.DatabaseFound);
+  fs::remove(Db());
+  EXPECT_EQ(LoadDatabase(run_).ErrorText, "SQLite Error 14 - unable to open database file");
+  EXPECT_FALSE(fs::exists(Db()));
+
+  ASSERT_FALSE(BuildStatementList(NewRun()));
+  EXPECT_FALSE(run_.DatabaseFound);
+  EXPECT_EQ(LoadDatabase(run_).ErrorText, "");
+  EXPECT_EQ(Query("SELECT Genre FROM MovieData;"), "Alt\n");
+}
+
 TEST_F(DatabaseLoader, AFailedLoadKeepsThePreviousCatalogue) {
   WriteBytes(Movies("Alpha/movie.xml"), MovieXml("<genre>Alt</genre>", "5", "1990"));
   ASSERT_EQ(Convert().ErrorText, "");
