@@ -81,8 +81,17 @@ run_case() {  # name, how to end the run, counter that must have started
   echo "$name: ended with ${dirs:-0} folders without XML and ${xml:-0} empty files counted; protocol ${lines_dirs:-0} and ${lines_xml:-0}"
 }
 
+# A player reading the catalogue holds each load at its commit for 3 s: however fast the
+# movies are taken, the end comes while the run is still going.
+sqlite3 "$MOVIES/movies.db" 'CREATE TABLE IF NOT EXISTS MovieData (x);'
+# It lets go once this script has ended.
+test_pid=$$
+{ echo 'BEGIN; SELECT count(*) FROM MovieData;'
+  while kill -0 "$test_pid" 2>/dev/null; do sleep 0.2; done
+} 2>/dev/null | sqlite3 "$MOVIES/movies.db" >/dev/null 2>&1 &
+
 run_case "SIGTERM early in the conversion" TERM "Verzeichnisse"
-run_case "SIGTERM while files are read" TERM "Leere XML"
-run_case "SIGHUP while files are read" HUP "Leere XML"
+run_case "SIGTERM while the movies are taken" TERM "Leere XML"
+run_case "SIGHUP while the movies are taken" HUP "Leere XML"
 run_case "closed terminal" close "Leere Dir"
 pass
