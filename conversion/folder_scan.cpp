@@ -146,7 +146,10 @@ plat::ReadAlong ReadAlongFor(const std::string& base, const ReadPlan& plan, List
   along.limit = kMovieTextLimit;
   along.want = [&](const plat::DirEntry& e) {
     if (!MatchesXmlPattern(e.name) || !IsMovieFile(e)) return false;
-    return !plan.kept || !MayRecall(*plan.kept, plan.input, base + e.name, StampOf(e));
+    if (!plan.kept) return true;
+    thread_local std::string path;  // no block per file on a hot path
+    path.assign(base).append(e.name);
+    return !MayRecall(*plan.kept, plan.input, path, StampOf(e));
   };
   along.took = [&](const plat::DirEntry& e, std::string_view bytes, bool longer) {
     thread_local std::string text;

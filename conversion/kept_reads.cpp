@@ -234,37 +234,45 @@ void PrepareRecall(KeptReads& kept, const ConversionInput& input, const FolderSc
   if (!kept.old.empty()) kept.compareIdentity = IdentitiesHold(kept, input, scan);
 }
 
-bool MayRecall(const KeptReads& kept, const ConversionInput& input, std::string_view path,
-               const FileStamp& stamp) {
+namespace {
+
+// The previous entry of the file at path, listed with stamp, when it is trusted and its
+// record begins with that stamp (the identity compared when withIdentity); stampSize:
+// the length of the stamp in the record. Numbers are written in one way only: the same
+// bytes are the same stamp.
+const KeptReads::Old* SameOld(const KeptReads& kept, const ConversionInput& input,
+                              std::string_view path, const FileStamp& stamp, bool withIdentity,
+                              size_t& stampSize) {
   if (kept.old.empty() || stamp.WriteNs == 0 || stamp.WriteNs >= kept.trustedBefore ||
       path.compare(0, input.StartPath.size(), input.StartPath) != 0)
-    return false;
+    return nullptr;
   const KeptReads::Old* it = FindOld(kept, path.substr(input.StartPath.size()));
-  if (!it) return false;
+  if (!it) return nullptr;
+  SmallBytes now;
+  PutStamp(now, stamp, withIdentity);
+  stampSize = now.size;
+  return RecordOf(kept, *it).substr(0, now.size) == now.View() ? it : nullptr;
+}
+
+}  // namespace
+
+bool MayRecall(const KeptReads& kept, const ConversionInput& input, std::string_view path,
+               const FileStamp& stamp) {
   // Identities are weighed once the whole scan is known; times and size decide here.
-  SmallBytes times;
-  PutStamp(times, stamp, false);
-  return RecordOf(kept, *it).substr(0, times.size) == times.View();
+  size_t stampSize = 0;
+  return SameOld(kept, input, path, stamp, false, stampSize) != nullptr;
 }
 
 std::optional<MovieEntry> RecallEntry(KeptReads& kept, const ConversionInput& input,
                                       const FolderScan& scan, size_t k) {
-  if (kept.old.empty() || k >= scan.XmlFileStamps.size() || k >= kept.noted.size())
+  if (k >= scan.XmlFileStamps.size() || k >= kept.noted.size() || scan.XmlFileTimes[k] == 0)
     return std::nullopt;
   const std::string& path = scan.XmlFileList[k];
-  const FileStamp& stamp = scan.XmlFileStamps[k];
-  const int64_t writeTime = scan.XmlFileTimes[k];
-  if (stamp.WriteNs == 0 || writeTime == 0 || stamp.WriteNs >= kept.trustedBefore ||
-      path.compare(0, input.StartPath.size(), input.StartPath) != 0)
-    return std::nullopt;
-  const KeptReads::Old* it = FindOld(kept, std::string_view(path).substr(input.StartPath.size()));
+  size_t stampSize = 0;
+  const KeptReads::Old* it =
+      SameOld(kept, input, path, scan.XmlFileStamps[k], kept.compareIdentity, stampSize);
   if (!it) return std::nullopt;
-  // Numbers are written in one way only: the same bytes are the same stamp.
-  SmallBytes now;
-  PutStamp(now, stamp, kept.compareIdentity);
-  const std::string_view record = RecordOf(kept, *it);
-  if (record.substr(0, now.size) != now.View()) return std::nullopt;
-  Reader r{record, now.size};
+  Reader r{RecordOf(kept, *it), stampSize};
   if (!kept.compareIdentity) r.Number(), r.Number();
   const bool empty = r.Number() != 0;
   XmlValues values;
@@ -272,7 +280,7 @@ std::optional<MovieEntry> RecallEntry(KeptReads& kept, const ConversionInput& in
   values.Year = r.Text();
   values.Rating = r.Text();
   kept.noted[k].recalled = static_cast<uint32_t>(it - kept.old.data());
-  return MakeMovieEntry(input, path, std::move(values), empty, writeTime);
+  return MakeMovieEntry(input, path, std::move(values), empty, scan.XmlFileTimes[k]);
 }
 
 void NoteRead(KeptReads& kept, const FolderScan& scan, size_t k, const MovieEntry& entry) {

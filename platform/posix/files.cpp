@@ -257,10 +257,6 @@ bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey, b
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 bool ListMatching(std::string_view folderAndPattern, bool (*keepName)(std::string_view),
                   const ReadAlong* along, std::vector<DirEntry>& out) {
   out.clear();
