@@ -117,16 +117,17 @@ int Convert(const fs::path& tree, const fs::path& work) {
   const ScanCountersRecord& c = run.ScanCounters;
   std::error_code ignored;
   const auto keptBytes = fs::file_size(work / "XMLSTAND.DAT", ignored);
-  std::printf("%.3f %.3f %.1f %zu %d %d %d %d %zu %lld\n", seconds, cpu, PeakMegabytes(),
+  std::printf("%.3f %.3f %.1f %zu %d %d %d %d %zu %lld %zu\n", seconds, cpu, PeakMegabytes(),
               run.StatementList.size(), c.FolderCount, c.XmlFileCount, c.EmptyXmlCount,
               c.EmptyFolderCount, run.Kept.Recalled,
-              ignored ? -1LL : static_cast<long long>(keptBytes));
+              ignored ? -1LL : static_cast<long long>(keptBytes), run.Kept.FoldersRecalled);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  plat::SetUpProcessMemory();  // as the program does
   std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "floor" && argc == 3) return Floor(argv[2]);
   if (mode == "convert" && argc == 4) return Convert(argv[2], argv[3]);

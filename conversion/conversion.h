@@ -82,8 +82,10 @@ struct LoadResult {
 // (conversion/kept_reads.h): made by BuildStatementList, written once the load succeeded.
 struct KeptReadsDraft {
   std::string Entries;
+  std::string Folders;  // the folders' part, from the scan
   int64_t StartedNs = 0;  // when the run began, ns since 1970 UTC
   size_t Recalled = 0;    // files taken from the previous kept file, not read
+  size_t FoldersRecalled = 0;  // folders whose names it gave, not listed
 };
 
 // Why a run stopped before the database, which then stays as it was.

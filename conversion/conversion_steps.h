@@ -60,6 +60,9 @@ struct FolderScan {
   static constexpr uint64_t kNotReadAlong = UINT64_MAX;
   std::vector<uint64_t> XmlFileReadAt;
   std::string XmlReads;
+  // The folders' part of the kept file: each folder's stamp and the names its listing
+  // kept, for the next run to spare listings (conversion/kept_reads.h).
+  std::string KeptFolders;
   StartFolderCheck Start;  // the start folder as the scan found it
 };
 struct KeptReads;

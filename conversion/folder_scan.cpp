@@ -32,6 +32,8 @@ struct FolderXml {
   plat::FileFailure failure;  // why it could not be listed
   std::vector<plat::DirEntry> entries;
   std::vector<uint64_t> readAt;  // same order: in the walk's reads, or kNotReadAlong
+  FileStamp stamp;               // as its parent's listing showed it; zeros for the start
+  uint32_t recordAt = 0, recordLength = 0;  // in the walk's folder records
 };
 
 // What the walk's workers read along with a listing: every movie file but those the
@@ -58,6 +60,7 @@ struct Walk {
   StartFolderCheck start;
   std::shared_ptr<const ReadPlan> plan;  // null: nothing read along
   std::string reads;                     // what the files read along gave, packed
+  std::string records;                   // the folders' records for the kept file
 };
 
 uint64_t FolderHash(std::string_view path) {
@@ -90,7 +93,8 @@ long FindFolder(const Walk& walk, std::string_view path, uint64_t hash) {
 // the tree) or, on Windows, its name. POSIX names that differ only in letter case are
 // folders of their own; names decide there only for a folder without an identity. The
 // identity comes from the worker that listed the folder's parent.
-bool AddFolder(Walk& walk, std::string&& path, const plat::FolderId& id = {}) {
+bool AddFolder(Walk& walk, std::string&& path, const plat::FolderId& id = {},
+               const FileStamp& stamp = {}) {
   const bool haveId = id != plat::FolderId{};
   const bool byName = (plat::kWindows || !haveId) && !walk.folders.empty();
   if (byName && !walk.indexed) {
@@ -104,6 +108,7 @@ bool AddFolder(Walk& walk, std::string&& path, const plat::FolderId& id = {}) {
   if (walk.indexed) walk.index.emplace(hash, static_cast<uint32_t>(walk.folders.size()));
   walk.folders.push_back(std::move(path));
   walk.xml.resize(walk.folders.size());
+  walk.xml.back().stamp = stamp;
   return true;
 }
 
@@ -134,6 +139,8 @@ struct Listing {
   plat::FileFailure failure;  // why it was not listed
   std::string failedPath;     // the folder that failed: this one or a subfolder
   plat::FolderId self;        // the start folder's identity, asked by its listing only
+  bool onlyFiles = false;     // what was left out stays out while no name changes
+  bool recalled = false;      // the names came from the kept file, the folder was not read
   // What files read along gave, packed, and where each name's lies; a listing tried
   // again may give a name twice, the last one counts.
   std::string reads;
@@ -162,8 +169,21 @@ plat::ReadAlong ReadAlongFor(const std::string& base, const ReadPlan& plan, List
   return along;
 }
 
+// The folder's entries without reading it, when the kept file has its names and the
+// folder's stamp is as it was then.
+bool RecallListing(const std::string& base, const FileStamp& stamp, const ReadPlan& plan,
+                   Listing& listing) {
+  if (!plan.kept) return false;
+  thread_local std::vector<std::string_view> names;
+  if (!RecallNames(*plan.kept, plan.input, base, stamp, names) ||
+      !plat::DescribeListed(base, names, MatchesXmlPattern, listing.entries))
+    return false;
+  listing.listed = listing.onlyFiles = listing.recalled = true;
+  return true;
+}
+
 Listing ListEntries(const std::string& base, const StartFolderCheck& start, bool isStart,
-                    const ReadPlan* plan) {
+                    const ReadPlan* plan, const FileStamp& stamp) {
   Listing listing;
   listing.failedPath = base;
   if (isStart && !plat::GetFolderId(base, listing.self) &&
@@ -173,8 +193,13 @@ Listing ListEntries(const std::string& base, const StartFolderCheck& start, bool
   }
   // A folder gone or refused simply has no subfolders.
   plat::ReadAlong along;
-  if (plan) along = ReadAlongFor(base, *plan, listing);
-  listing.listed = plat::ListFolder(base, MatchesXmlPattern, listing.entries, plan ? &along : nullptr);
+  if (!isStart && plan && RecallListing(base, stamp, *plan, listing)) {
+    // Its files are asked for one by one already; those changed are read at their turn.
+  } else {
+    if (plan) along = ReadAlongFor(base, *plan, listing);
+    listing.listed = plat::ListFolder(base, MatchesXmlPattern, listing.entries,
+                                      plan ? &along : nullptr, &listing.onlyFiles);
+  }
   if (!listing.listed) {
     listing.reads.clear();
     listing.readAt.clear();
@@ -209,6 +234,16 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
   }
   const std::string base = walk.folders[index];
   ScanCountersRecord& counters = walk.run.ScanCounters;
+  if (listing.recalled) ++walk.run.Kept.FoldersRecalled;
+  // What the next run needs to spare this folder's listing; the start folder is always
+  // listed, and a folder whose time is unknown never spared.
+  FolderXml& walked = walk.xml[index];
+  if (walk.plan && index != 0 && listing.listed && listing.onlyFiles && walked.stamp.WriteNs != 0) {
+    const size_t at = walk.records.size();
+    AppendFolderRecord(walk.records, walked.stamp, listing.entries);
+    walked.recordAt = static_cast<uint32_t>(at);
+    walked.recordLength = static_cast<uint32_t>(walk.records.size() - at);
+  }
   std::vector<plat::DirEntry> xml;
   std::vector<uint64_t> readAt;
   const uint64_t readsAt = walk.reads.size();
@@ -218,7 +253,7 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
     if (IsSubfolder(e)) {
       path.reserve(base.size() + e.name.size() + 1);
       path.assign(base).append(e.name).append(1, '\\');
-      if (AddFolder(walk, std::move(path), e.folder)) {
+      if (AddFolder(walk, std::move(path), e.folder, StampOf(e))) {
         ++counters.FolderCount;
         Report(walk.run, Progress::FolderFound);
       }
@@ -232,10 +267,11 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
       xml.push_back(std::move(e));
     }
   }
-  walk.xml[index].listed = listing.listed;
-  walk.xml[index].failure = std::move(listing.failure);
-  walk.xml[index].entries = std::move(xml);
-  walk.xml[index].readAt = std::move(readAt);
+  FolderXml& done = walk.xml[index];  // the walk's list may have grown meanwhile
+  done.listed = listing.listed;
+  done.failure = std::move(listing.failure);
+  done.entries = std::move(xml);
+  done.readAt = std::move(readAt);
   Report(walk.run, Progress::FolderListed);
   return true;
 }
@@ -255,8 +291,9 @@ void WalkTree(Walk& walk) {
       jobs.Fill(
           walk.folders.size(),
           [&](size_t k) {
-            return [base = walk.folders[k], start = walk.start, k, plan = walk.plan] {
-              return ListEntries(base, start, k == 0, plan.get());
+            return [base = walk.folders[k], start = walk.start, k, plan = walk.plan,
+                    stamp = walk.xml[k].stamp] {
+              return ListEntries(base, start, k == 0, plan.get(), stamp);
             };
           },
           [](const Listing& l) { return l.failure.kind == plat::FailKind::InputOutput; });
@@ -407,7 +444,7 @@ plat::FileFailure CheckedFailure(plat::FileFailure failure, const StartFolderChe
 
 FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
                           std::shared_ptr<const KeptReads> kept) {
-  Walk walk{run, {}, {}, plat::kWindows, {}, {}, {}, {}, {}};
+  Walk walk{run, {}, {}, plat::kWindows, {}, {}, {}, {}, {}, {}};
   if (readAlong) {
     auto plan = std::make_shared<ReadPlan>(ReadPlan{run.Input, std::move(kept)});
     plan->input.Protocol = nullptr;
@@ -424,10 +461,17 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
   scan.FolderList = std::move(walk.folders);
   std::vector<size_t> folderOrder = SortPaths(scan.FolderList, run.Workers);
 
+  std::vector<std::string_view> records;
+  records.reserve(walk.plan ? scan.FolderList.size() : 0);
   for (size_t i = 0; i < scan.FolderList.size(); ++i) {
-    CollectMatches(run, scan, scan.FolderList[i], walk.xml[folderOrder[i]]);
+    const FolderXml& walked = walk.xml[folderOrder[i]];
+    CollectMatches(run, scan, scan.FolderList[i], walked);
+    if (walk.plan) records.push_back(std::string_view(walk.records).substr(walked.recordAt, walked.recordLength));
   }
   walk.xml.clear();
+  if (walk.plan) scan.KeptFolders = KeptFolders(run.Input.StartPath, scan.FolderList, records);
+  std::vector<std::string_view>().swap(records);
+  std::string().swap(walk.records);
   scan.Start = std::move(walk.start);
   std::vector<size_t> order = SortPaths(scan.XmlFileList, run.Workers);
   std::vector<int64_t> times;

@@ -1,8 +1,9 @@
 // The kept file: written after a successful load, read back by the next run.
 //
 // Layout: a magic line, the binding (format, program version, start path, table,
-// FolderAsUtf8), the time before which entries are trusted, the entries in the scan's
-// order, and the MD5 of everything before it. Numbers are
+// FolderAsUtf8), the time before which entries are trusted, the file entries in the
+// scan's order, the folder entries in the scan's order, and the MD5 of everything
+// before it. Numbers are
 // unsigned LEB128 (signed ones zigzag first); a path shares its first bytes with the
 // path before it, so a movie takes about seventy bytes.
 #include "conversion/kept_reads.h"
@@ -20,7 +21,7 @@
 namespace {
 
 constexpr std::string_view kMagic = "Vorla-SQL XMLSTAND\n";
-constexpr uint64_t kFormat = 1;
+constexpr uint64_t kFormat = 2;
 // A file changed again within its time stamp's granule after it was read shows the
 // same stamp. Granules reach two seconds (FAT); entries last written less than this
 // before the run began are read again.
@@ -47,6 +48,15 @@ void PutSigned(Out& out, int64_t v) {
 void PutText(std::string& out, std::string_view text) {
   PutNumber(out, text.size());
   out += text;
+}
+// A path below the start folder, sharing its first bytes with the one before it.
+void PutPath(std::string& out, std::string_view& previous, std::string_view relative) {
+  size_t shared = 0;
+  while (shared < previous.size() && shared < relative.size() && previous[shared] == relative[shared])
+    ++shared;
+  PutNumber(out, shared);
+  PutText(out, relative.substr(shared));
+  previous = relative;
 }
 
 // A few bytes on the stack, for a stamp compared with its written form.
@@ -95,12 +105,13 @@ struct Reader {
   }
 };
 
-// The times and size first, the identity last: without it the stamp is a prefix.
+// The times and size first, the identity last: without it the stamp is a prefix. The
+// change time mostly lies close to the write time: written as the difference.
 template <class Out>
 void PutStamp(Out& out, const FileStamp& s, bool withIdentity = true) {
   PutNumber(out, s.Size);
   PutSigned(out, s.WriteNs);
-  PutSigned(out, s.ChangeNs);
+  PutSigned(out, static_cast<int64_t>(static_cast<uint64_t>(s.ChangeNs) - static_cast<uint64_t>(s.WriteNs)));
   if (!withIdentity) return;
   PutNumber(out, s.Volume);
   PutNumber(out, s.Index);
@@ -129,8 +140,20 @@ bool FullReadWanted() {
   return !v.empty() && v != "0";
 }
 
-std::string_view PathOf(const KeptReads& kept, const KeptReads::Old& e) {
-  return std::string_view(kept.paths).substr(e.pathAt, e.pathLength);
+// The file entries or the folder entries of the previous file.
+struct Part {
+  std::string_view file, paths;
+  const std::vector<KeptReads::Old>& old;
+};
+Part Files(const KeptReads& kept) { return {kept.file, kept.paths, kept.old}; }
+Part Folders(const KeptReads& kept) { return {kept.folders.file, kept.folders.paths, kept.folders.old}; }
+
+std::string_view PathOf(const Part& part, const KeptReads::Old& e) {
+  return part.paths.substr(e.pathAt, e.pathLength);
+}
+
+std::string_view RecordOf(const Part& part, const KeptReads::Old& e) {
+  return part.file.substr(e.recordAt, e.recordLength);
 }
 
 // The previous file's entries, or false (and nothing) when it is not this run's or not
@@ -145,46 +168,56 @@ bool ParseKept(KeptReads& kept, const ConversionInput& input) {
   if (body.substr(0, binding.size()) != binding) return false;
   Reader r{body, binding.size()};
   kept.trustedBefore = r.Signed();
-  const uint64_t count = r.Number();
-  if (!r.ok || count > body.size()) return false;
-  kept.old.reserve(count);
-  std::string path;
-  for (uint64_t i = 0; i < count && r.ok; ++i) {
-    const uint64_t shared = r.Number();
-    const std::string_view rest = r.Text();
-    if (!r.ok || shared > path.size()) return false;
-    path.resize(shared);
-    path += rest;
-    KeptReads::Old e{};
-    e.pathAt = static_cast<uint32_t>(kept.paths.size());
-    e.pathLength = static_cast<uint32_t>(path.size());
-    kept.paths += path;
+  // The file entries, then the folder entries: a path, then the record.
+  size_t foldersAt = 0;
+  for (const bool files : {true, false}) {
+    std::vector<KeptReads::Old>& list = files ? kept.old : kept.folders.old;
+    std::string& paths = files ? kept.paths : kept.folders.paths;
     // kMagic's length: the reader counts from the body after it.
-    e.recordAt = static_cast<uint32_t>(kMagic.size() + r.at);
-    SkipStamp(r);
-    r.Number();  // the empty flag
-    for (int v = 0; v < 3; ++v) r.Text();
-    e.recordLength = static_cast<uint32_t>(kMagic.size() + r.at - e.recordAt);
-    kept.old.push_back(e);
+    const size_t base = files ? 0 : kMagic.size() + r.at;
+    const uint64_t count = r.Number();
+    if (!r.ok || count > body.size()) return false;
+    list.reserve(count);
+    std::string path;
+    for (uint64_t i = 0; i < count && r.ok; ++i) {
+      const uint64_t shared = r.Number();
+      const std::string_view rest = r.Text();
+      if (!r.ok || shared > path.size()) return false;
+      path.resize(shared);
+      path += rest;
+      KeptReads::Old e{};
+      e.pathAt = static_cast<uint32_t>(paths.size());
+      e.pathLength = static_cast<uint32_t>(path.size());
+      paths += path;
+      e.recordAt = static_cast<uint32_t>(kMagic.size() + r.at - base);
+      SkipStamp(r);
+      if (files) r.Number();  // the empty flag
+      for (int v = 0; v < (files ? 3 : 1); ++v) r.Text();  // the values, or the names
+      e.recordLength = static_cast<uint32_t>(kMagic.size() + r.at - base - e.recordAt);
+      list.push_back(e);
+    }
+    if (!r.ok) return false;
+    std::sort(list.begin(), list.end(), [&](const KeptReads::Old& a, const KeptReads::Old& b) {
+      return std::string_view(paths).substr(a.pathAt, a.pathLength) <
+             std::string_view(paths).substr(b.pathAt, b.pathLength);
+    });
+    if (!files) foldersAt = base;
   }
   if (!r.ok || r.at != body.size()) return false;
-  std::sort(kept.old.begin(), kept.old.end(), [&](const KeptReads::Old& a, const KeptReads::Old& b) {
-    return PathOf(kept, a) < PathOf(kept, b);
-  });
+  // The folders' part apart, so it can be given back once the walk is over.
+  kept.folders.file = kept.file.substr(foldersAt, kMagic.size() + body.size() - foldersAt);
+  kept.file.resize(foldersAt);
+  kept.file.shrink_to_fit();
   return true;
 }
 
 // The previous file's entry of a path below the start folder; nullptr when none.
-const KeptReads::Old* FindOld(const KeptReads& kept, std::string_view relative) {
-  auto it = std::lower_bound(kept.old.begin(), kept.old.end(), relative,
+const KeptReads::Old* FindOld(const Part& part, std::string_view relative) {
+  auto it = std::lower_bound(part.old.begin(), part.old.end(), relative,
                              [&](const KeptReads::Old& e, std::string_view p) {
-                               return PathOf(kept, e) < p;
+                               return PathOf(part, e) < p;
                              });
-  return it == kept.old.end() || PathOf(kept, *it) != relative ? nullptr : &*it;
-}
-
-std::string_view RecordOf(const KeptReads& kept, const KeptReads::Old& e) {
-  return std::string_view(kept.file).substr(e.recordAt, e.recordLength);
+  return it == part.old.end() || PathOf(part, *it) != relative ? nullptr : &*it;
 }
 
 // A share mounted anew numbers its files anew (sshfs, and the device of any mount).
@@ -195,12 +228,12 @@ bool IdentitiesHold(const KeptReads& kept, const ConversionInput& input, const F
   for (size_t k = 0; k < scan.XmlFileList.size() && k < scan.XmlFileStamps.size(); ++k) {
     const std::string& path = scan.XmlFileList[k];
     if (path.compare(0, input.StartPath.size(), input.StartPath) != 0) continue;
-    const KeptReads::Old* e = FindOld(kept, std::string_view(path).substr(input.StartPath.size()));
+    const KeptReads::Old* e = FindOld(Files(kept), std::string_view(path).substr(input.StartPath.size()));
     if (!e) continue;
     SmallBytes times, whole;
     PutStamp(times, scan.XmlFileStamps[k], false);
     PutStamp(whole, scan.XmlFileStamps[k]);
-    const std::string_view record = RecordOf(kept, *e);
+    const std::string_view record = RecordOf(Files(kept), *e);
     if (record.substr(0, whole.size) == whole.View()) return true;
     if (record.substr(0, times.size) == times.View()) ++alike;
   }
@@ -222,6 +255,7 @@ KeptReads LoadKeptReads(ConversionRun& run) {
   if (FullReadWanted() || !ReadWholeFile(KeptPath(input), kept.file) || !ParseKept(kept, input)) {
     kept.old.clear();
     kept.paths.clear();
+    kept.folders = {};
     kept.file.clear();
   }
   // The path index is built: an empty path text no longer needs its own block.
@@ -240,27 +274,59 @@ namespace {
 // record begins with that stamp (the identity compared when withIdentity); stampSize:
 // the length of the stamp in the record. Numbers are written in one way only: the same
 // bytes are the same stamp.
-const KeptReads::Old* SameOld(const KeptReads& kept, const ConversionInput& input,
-                              std::string_view path, const FileStamp& stamp, bool withIdentity,
-                              size_t& stampSize) {
-  if (kept.old.empty() || stamp.WriteNs == 0 || stamp.WriteNs >= kept.trustedBefore ||
+const KeptReads::Old* SameOld(const KeptReads& kept, const Part& part,
+                              const ConversionInput& input, std::string_view path,
+                              const FileStamp& stamp, bool withIdentity, size_t& stampSize) {
+  if (part.old.empty() || stamp.WriteNs == 0 || stamp.WriteNs >= kept.trustedBefore ||
       path.compare(0, input.StartPath.size(), input.StartPath) != 0)
     return nullptr;
-  const KeptReads::Old* it = FindOld(kept, path.substr(input.StartPath.size()));
+  const KeptReads::Old* it = FindOld(part, path.substr(input.StartPath.size()));
   if (!it) return nullptr;
   SmallBytes now;
   PutStamp(now, stamp, withIdentity);
   stampSize = now.size;
-  return RecordOf(kept, *it).substr(0, now.size) == now.View() ? it : nullptr;
+  return RecordOf(part, *it).substr(0, now.size) == now.View() ? it : nullptr;
 }
 
 }  // namespace
+
+void AppendFolderRecord(std::string& out, const FileStamp& stamp,
+                        const std::vector<plat::DirEntry>& entries) {
+  PutStamp(out, stamp);
+  size_t size = 0;
+  for (const plat::DirEntry& e : entries)
+    if (e.name != "." && e.name != "..") size += e.name.size() + 1;
+  PutNumber(out, size);
+  for (const plat::DirEntry& e : entries)
+    if (e.name != "." && e.name != "..") (out += e.name) += '\0';
+}
+
+bool RecallNames(const KeptReads& kept, const ConversionInput& input, std::string_view folder,
+                 const FileStamp& stamp, std::vector<std::string_view>& names) {
+  names.clear();
+  // Identities count for a folder: when they are not what they were, it is listed.
+  size_t stampSize = 0;
+  const KeptReads::Old* it = SameOld(kept, Folders(kept), input, folder, stamp, true, stampSize);
+  if (!it) return false;
+  Reader r{RecordOf(Folders(kept), *it), stampSize};
+  std::string_view all = r.Text();
+  if (!r.ok) return false;
+  while (!all.empty()) {
+    const size_t end = all.find('\0');
+    if (end == std::string_view::npos) return false;
+    names.push_back(all.substr(0, end));
+    all.remove_prefix(end + 1);
+  }
+  return true;
+}
+
+void ForgetFolders(KeptReads& kept) { kept.folders = {}; }
 
 bool MayRecall(const KeptReads& kept, const ConversionInput& input, std::string_view path,
                const FileStamp& stamp) {
   // Identities are weighed once the whole scan is known; times and size decide here.
   size_t stampSize = 0;
-  return SameOld(kept, input, path, stamp, false, stampSize) != nullptr;
+  return SameOld(kept, Files(kept), input, path, stamp, false, stampSize) != nullptr;
 }
 
 std::optional<MovieEntry> RecallEntry(KeptReads& kept, const ConversionInput& input,
@@ -270,9 +336,9 @@ std::optional<MovieEntry> RecallEntry(KeptReads& kept, const ConversionInput& in
   const std::string& path = scan.XmlFileList[k];
   size_t stampSize = 0;
   const KeptReads::Old* it =
-      SameOld(kept, input, path, scan.XmlFileStamps[k], kept.compareIdentity, stampSize);
+      SameOld(kept, Files(kept), input, path, scan.XmlFileStamps[k], kept.compareIdentity, stampSize);
   if (!it) return std::nullopt;
-  Reader r{RecordOf(kept, *it), stampSize};
+  Reader r{RecordOf(Files(kept), *it), stampSize};
   if (!kept.compareIdentity) r.Number(), r.Number();
   const bool empty = r.Number() != 0;
   XmlValues values;
@@ -293,6 +359,26 @@ void NoteRead(KeptReads& kept, const FolderScan& scan, size_t k, const MovieEntr
   PutText(out, entry.Values.Rating);
 }
 
+std::string KeptFolders(std::string_view start, const std::vector<std::string>& folders,
+                        const std::vector<std::string_view>& records) {
+  size_t count = 0, room = 16;
+  for (size_t i = 0; i < records.size() && i < folders.size(); ++i) {
+    if (records[i].empty()) continue;
+    ++count;
+    room += 12 + folders[i].size() - start.size() + records[i].size();
+  }
+  std::string out;
+  out.reserve(room);
+  PutNumber(out, count);
+  std::string_view previous;
+  for (size_t i = 0; i < records.size() && i < folders.size(); ++i) {
+    if (records[i].empty()) continue;
+    PutPath(out, previous, std::string_view(folders[i]).substr(start.size()));
+    out += records[i];
+  }
+  return out;
+}
+
 void DraftKeptReads(ConversionRun& run, const FolderScan& scan, KeptReads&& kept) {
   const std::string_view start = run.Input.StartPath;
   std::string& out = run.Kept.Entries;
@@ -305,6 +391,7 @@ void DraftKeptReads(ConversionRun& run, const FolderScan& scan, KeptReads&& kept
   }
   std::vector<KeptReads::Old>().swap(kept.old);
   std::string().swap(kept.paths);
+  ForgetFolders(kept);
   // Room for the whole draft at once: growing it step by step would hold two copies at
   // the run's fullest moment. Pages reserved beyond what it takes are never touched.
   size_t count = 0, room = 16;
@@ -326,13 +413,7 @@ void DraftKeptReads(ConversionRun& run, const FolderScan& scan, KeptReads&& kept
       record = std::string_view(kept.file).substr(recordAt[n.recalled], recordLength[n.recalled]);
     }
     if (record.empty()) continue;
-    const std::string_view relative = std::string_view(scan.XmlFileList[k]).substr(start.size());
-    size_t shared = 0;
-    while (shared < previous.size() && shared < relative.size() && previous[shared] == relative[shared])
-      ++shared;
-    PutNumber(out, shared);
-    PutText(out, relative.substr(shared));
-    previous = relative;
+    PutPath(out, previous, std::string_view(scan.XmlFileList[k]).substr(start.size()));
     out += record;
   }
   kept = KeptReads{};
@@ -351,6 +432,7 @@ void KeepReads(const ConversionRun& run) {
   content += Binding(input);
   PutSigned(content, started - kTrustMarginNs);
   content += run.Kept.Entries;
+  content += run.Kept.Folders.empty() ? std::string(1, '\0') : run.Kept.Folders;
   content += Md5Hex(content);
   // Durable and whole, or the previous file stays; either is sound.
   plat::RewriteFile(KeptPath(input), content);

@@ -34,6 +34,12 @@ struct KeptReads {
   std::string file;   // the previous kept file
   std::string paths;  // its paths, written out
   std::vector<Old> old;  // sorted by path
+  // The same for folders (their stamps and names), apart: the walk alone needs them.
+  struct FolderPart {
+    std::string file;  // the folders' part of the previous file, records counted from it
+    std::string paths;
+    std::vector<Old> old;
+  } folders;
   int64_t trustedBefore = 0;  // entries last written later are read again
   bool compareIdentity = true;  // false: the files were numbered anew since (a new mount)
   // What file k of the scan gave this run, written by the one job that takes file k:
@@ -55,6 +61,22 @@ void PrepareRecall(KeptReads& kept, const ConversionInput& input, const FolderSc
 // same size and times (identities are weighed once the whole scan is known).
 bool MayRecall(const KeptReads& kept, const ConversionInput& input, std::string_view path,
                const FileStamp& stamp);
+
+// Folders: a folder whose stamp (from its parent's listing) is as at the last run need
+// not be listed: no name in it changed. Its files are still asked for one by one.
+// The record of a folder for the next run: its stamp and the names its listing kept.
+void AppendFolderRecord(std::string& out, const FileStamp& stamp,
+                        const std::vector<plat::DirEntry>& entries);
+// The folders' part of the kept file: records[i] (empty: none) of folders[i], in the
+// scan's order.
+std::string KeptFolders(std::string_view start, const std::vector<std::string>& folders,
+                        const std::vector<std::string_view>& records);
+// The names the folder's listing kept at the last run, when its stamp is trusted and as
+// then; views into kept.folders.
+bool RecallNames(const KeptReads& kept, const ConversionInput& input, std::string_view folder,
+                 const FileStamp& stamp, std::vector<std::string_view>& names);
+// Once the walk is over: what it alone needed is given back.
+void ForgetFolders(KeptReads& kept);
 
 // This run's entries, for KeepReads once the load succeeded.
 void DraftKeptReads(ConversionRun& run, const FolderScan& scan, KeptReads&& kept);

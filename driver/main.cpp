@@ -51,6 +51,7 @@ int Finish(int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  plat::SetUpProcessMemory();
   const std::vector<std::string> args = plat::CommandLineArguments(argc, argv);
   if (!args.empty()) return AnswerArguments(args);
   int code = 0;

@@ -87,8 +87,20 @@ struct ReadAlong {
 // The same for "<folder>\*", keeping only the folders and the entries whose program-form
 // name keepName accepts. What the listing itself shows to be a file left out is asked
 // nothing more: a movie folder's videos and pictures cost a tree walk no status call.
+// onlyFiles: set to whether everything left out was shown by the listing itself to be
+// a file that is not a link; then the entries kept name all there is to keep for as long
+// as no name in the folder changes (false on Windows, where no listing is spared).
 bool ListFolder(std::string_view folder, bool (*keepName)(std::string_view name),
-                std::vector<DirEntry>& out, const ReadAlong* along = nullptr);
+                std::vector<DirEntry>& out, const ReadAlong* along = nullptr,
+                bool* onlyFiles = nullptr);
+// What that ListFolder gives, for a folder whose names are known to be as they were
+// when it gave exactly `names` (sorted, "." and ".." left out): each name is asked for
+// by itself, the folder is not read. False when a name cannot be asked for exactly (it
+// is gone, fails, or has more than one reading on the host): the caller lists the
+// folder, which tells the truth. Nothing is spared on Windows or under a test's fault
+// layer.
+bool DescribeListed(std::string_view folder, const std::vector<std::string_view>& names,
+                    bool (*keepName)(std::string_view name), std::vector<DirEntry>& out);
 
 // The one entry a path names (no wildcards), with its name as stored on disk.
 bool FindEntry(std::string_view path, DirEntry& out);
@@ -174,6 +186,12 @@ inline constexpr bool kWindows = true;
 #else
 inline constexpr bool kWindows = false;
 #endif
+
+// Called first thing: blocks of a quarter megabyte and more come from the system and go
+// back to it when freed. glibc otherwise raises that bound to the largest block freed so
+// far, after which a conversion's big lists stay in the heap, which each thread grows
+// on its own: the run's peak memory grew by a tenth.
+void SetUpProcessMemory();
 
 // The program's arguments after its own name, as UTF-8 where the system knows their
 // encoding (POSIX passes the bytes as given, which need not be UTF-8).

@@ -188,12 +188,27 @@ bool SurelyNoFolder(unsigned char type) {
   return type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN;
 }
 
+// Windows lists "." and ".." first in every folder but a drive's root. They are
+// folders by definition; nobody asks their time, so no lookup is spent on them.
+template <class Matches>
+void AddDots(std::vector<DirEntry>& out, size_t first, const Matches& matches) {
+  std::vector<DirEntry> dots;
+  for (const char* dot : {".", ".."}) {
+    if (!matches(std::u32string(dot, dot + std::strlen(dot)))) continue;
+    DirEntry entry;
+    entry.name = dot;
+    entry.attributes = AttrDirectory;
+    dots.push_back(std::move(entry));
+  }
+  out.insert(out.begin() + static_cast<std::ptrdiff_t>(first), dots.begin(), dots.end());
+}
+
 // Lists a resolved folder; its subfolders go into the resolution cache under
 // folderKey, so the walk that enters them next needs no lookup for their paths. With
 // keepName, only folders and the names it accepts are kept.
 bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey, bool isRoot,
                     std::string_view pattern, bool (*keepName)(std::string_view),
-                    const ReadAlong* along, std::vector<DirEntry>& out) {
+                    const ReadAlong* along, std::vector<DirEntry>& out, bool& onlyFiles) {
   FolderReader dir(hostFolder);
   if (dir.Fd() < 0) return false;
   if (pattern.empty() || pattern == "*.*") pattern = "*";  // Windows: "*.*" is everything
@@ -207,6 +222,7 @@ bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey, b
     return false;
   };
 
+  onlyFiles = true;
   size_t first = out.size();
   int fd = dir.Fd();
   posix::ListedFolderNotes notes;
@@ -227,7 +243,10 @@ bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey, b
       return false;
     }
     if (entry.attributes & AttrDirectory) notes.Add(folderKey, hostFolder, entry.name, name);
-    else if (!kept) continue;
+    else if (!kept) {
+      onlyFiles = false;  // a link or an entry of unknown type: what it is may change
+      continue;
+    }
     else if (along && (entry.attributes & AttrSystem) == 0 && along->want(entry))
       ReadAlongFile(fd, hostName, entry, *along);
     out.push_back(std::move(entry));
@@ -240,25 +259,12 @@ bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey, b
   }
   std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
-
-  // Windows lists "." and ".." first in every folder but a drive's root. They are
-  // folders by definition; nobody asks their time, so no lookup is spent on them.
-  if (!isRoot) {
-    std::vector<DirEntry> dots;
-    for (const char* dot : {".", ".."}) {
-      if (!matches(std::u32string(dot, dot + std::strlen(dot)))) continue;
-      DirEntry entry;
-      entry.name = dot;
-      entry.attributes = AttrDirectory;
-      dots.push_back(std::move(entry));
-    }
-    out.insert(out.begin() + static_cast<std::ptrdiff_t>(first), dots.begin(), dots.end());
-  }
+  if (!isRoot) AddDots(out, first, matches);
   return true;
 }
 
 bool ListMatching(std::string_view folderAndPattern, bool (*keepName)(std::string_view),
-                  const ReadAlong* along, std::vector<DirEntry>& out) {
+                  const ReadAlong* along, std::vector<DirEntry>& out, bool& onlyFiles) {
   out.clear();
   const InjectedFault fault = AskFaultHook(FileCall::List, folderAndPattern);
   if (fault.kind != FailKind::None && fault.after == 0) return FailInjected(fault);
@@ -280,7 +286,7 @@ bool ListMatching(std::string_view folderAndPattern, bool (*keepName)(std::strin
     if (!ParseProgramPath(folder, p)) return false;
     bool resolved = ResolveFolder(p, p.parts.size(), host);
     if (resolved && ListHostFolder(host, posix::FolderKey(p, p.parts.size()), p.parts.empty(),
-                                   pattern, keepName, along, out)) {
+                                   pattern, keepName, along, out, onlyFiles)) {
       if (fault.kind == FailKind::None) return true;
       if (out.size() > fault.after) out.resize(fault.after);
       return FailInjected(fault);
@@ -298,13 +304,48 @@ bool ListMatching(std::string_view folderAndPattern, bool (*keepName)(std::strin
 }  // namespace
 
 bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
-  return ListMatching(folderAndPattern, nullptr, nullptr, out);
+  bool onlyFiles;
+  return ListMatching(folderAndPattern, nullptr, nullptr, out, onlyFiles);
 }
 
 bool ListFolder(std::string_view folder, bool (*keepName)(std::string_view),
-                std::vector<DirEntry>& out, const ReadAlong* along) {
+                std::vector<DirEntry>& out, const ReadAlong* along, bool* onlyFiles) {
   if (FaultHookSet()) along = nullptr;
-  return ListMatching(std::string(folder) + '*', keepName, along, out);
+  bool sure = false;
+  const bool listed = ListMatching(std::string(folder) + '*', keepName, along, out, sure);
+  if (onlyFiles) *onlyFiles = listed && sure;
+  return listed;
+}
+
+bool DescribeListed(std::string_view folder, const std::vector<std::string_view>& names,
+                    bool (*keepName)(std::string_view), std::vector<DirEntry>& out) {
+  out.clear();
+  if (FaultHookSet()) return false;
+  ProgramPath p;
+  std::string host;
+  if (!ParseProgramPath(folder, p) || !ResolveFolder(p, p.parts.size(), host)) return false;
+  const std::string key = posix::FolderKey(p, p.parts.size());
+  posix::ListedFolderNotes notes;
+  std::string path, candidates[2];
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string_view name = names[i];
+    // Sorted and unique, as a listing gives them: two host names of one program name
+    // cannot be told apart by asking.
+    if (name.empty() || name == "." || name == ".." || (i > 0 && names[i - 1] >= name))
+      return false;
+    if (posix::HostNameCandidates(name, candidates) != 1 ||
+        posix::ProgramName(candidates[0]) != name)
+      return false;
+    path.assign(host).append(1, '/').append(candidates[0]);
+    DirEntry entry;
+    if (!DescribeEntry(AT_FDCWD, path.c_str(), std::string(name), entry)) return false;
+    if (entry.attributes & AttrDirectory) notes.Add(key, host, entry.name, candidates[0]);
+    else if (!keepName(entry.name)) return false;
+    out.push_back(std::move(entry));
+  }
+  notes.Commit();
+  if (!p.parts.empty()) AddDots(out, 0, [](std::u32string_view) { return true; });
+  return true;
 }
 
 bool FindEntry(std::string_view path, DirEntry& out) {

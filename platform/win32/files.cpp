@@ -115,12 +115,19 @@ bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
 // The listing brings every entry's data along: leaving entries out saves nothing here,
 // and a file is opened by its path whichever way, so nothing is read along.
 bool ListFolder(std::string_view folder, bool (*keepName)(std::string_view),
-                std::vector<DirEntry>& out, const ReadAlong*) {
+                std::vector<DirEntry>& out, const ReadAlong*, bool* onlyFiles) {
+  if (onlyFiles) *onlyFiles = false;
   const bool listed = ListFolder(std::string(folder) + '*', out);
   std::erase_if(out, [&](const DirEntry& e) {
     return (e.attributes & AttrDirectory) == 0 && !keepName(e.name);
   });
   return listed;
+}
+
+bool DescribeListed(std::string_view, const std::vector<std::string_view>&,
+                    bool (*)(std::string_view), std::vector<DirEntry>& out) {
+  out.clear();
+  return false;
 }
 
 bool FindEntry(std::string_view path, DirEntry& out) {

@@ -108,4 +108,6 @@ void EndProcessNow(int exitCode) {
   ExitProcess(static_cast<UINT>(exitCode));
 }
 
+void SetUpProcessMemory() {}
+
 }  // namespace plat

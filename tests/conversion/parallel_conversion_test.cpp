@@ -311,13 +311,16 @@ class KeptReads : public ParallelConversion {
  protected:
   fs::path KeptFile() const { return root_ / "prog" / "XMLSTAND.DAT"; }
 
-  // Every file last written long enough ago for the kept file to trust it; returns the
-  // movie.xml files outside hidden folders, one per folder, in path order.
+  // Every file and folder last written long enough ago for the kept file to trust it;
+  // returns the movie.xml files outside hidden folders, one per folder, in path order.
   std::vector<fs::path> AgeMovieFiles() {
-    std::vector<fs::path> files, movies;
+    std::vector<fs::path> files, folders, movies;
     auto options = fs::directory_options::skip_permission_denied;
-    for (const auto& e : fs::recursive_directory_iterator(Movies(), options))
-      if (!e.is_symlink() && e.is_regular_file()) files.push_back(e.path());
+    for (const auto& e : fs::recursive_directory_iterator(Movies(), options)) {
+      if (e.is_symlink()) continue;
+      if (e.is_regular_file()) files.push_back(e.path());
+      if (e.is_directory()) folders.push_back(e.path());
+    }
     std::sort(files.begin(), files.end());
     const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
     for (size_t i = 0; i < files.size(); ++i) {
@@ -326,6 +329,8 @@ class KeptReads : public ParallelConversion {
           files[i].string().find("/.") == std::string::npos)
         movies.push_back(files[i]);
     }
+    for (size_t i = 0; i < folders.size(); ++i)
+      fs::last_write_time(folders[i], hourAgo - std::chrono::seconds(i * 5));
     return movies;
   }
 
@@ -395,6 +400,16 @@ class KeptReads : public ParallelConversion {
          },
          true},
         {"folder deleted", [&] { fs::remove_all(f[7].parent_path()); }, true},
+        {"name added, its folder's time set back",
+         [&] {
+           const fs::path folder = f[10].parent_path();
+           const auto time = fs::last_write_time(folder);
+           WriteBytes(folder / "zweiter.xml", MovieXml("<genre>Musical</genre>", "7", "1952"));
+           fs::create_directory(folder / "Extras");
+           WriteBytes(folder / "Extras" / "movie.xml", MovieXml("<genre>Doku</genre>", "6", "2003"));
+           fs::last_write_time(folder, time);
+         },
+         true},
         {"folder added",
          [&] { WriteBytes(Movies("Neu/Film (2024)/movie.xml"), MovieXml("<genre>Drama</genre>", "8", "2024")); },
          true},
@@ -442,12 +457,17 @@ class KeptReads : public ParallelConversion {
     for (const Change& c : changes) {
       c.apply();
       Outcome rerun = RunWith(2);
-      const size_t recalled = run_.Kept.Recalled;
+      const size_t recalled = run_.Kept.Recalled, foldersRecalled = run_.Kept.FoldersRecalled;
       ExpectSame(rerun, FullRead(), c.what);
-      if (c.recalls)
+      if (c.recalls) {
         EXPECT_GT(recalled, 0u) << c.what;
-      else
+        if (!plat::kWindows) {
+          EXPECT_GT(foldersRecalled, 0u) << c.what;
+        }
+      } else {
         EXPECT_EQ(recalled, 0u) << c.what;
+        EXPECT_EQ(foldersRecalled, 0u) << c.what;
+      }
       if (input_.StartPath != saved.StartPath || input_.FolderAsUtf8 != saved.FolderAsUtf8) {
         input_ = saved;
         RunWith(2);  // the kept file of the usual start folder again

@@ -251,6 +251,58 @@ TEST_F(FileTree, ListingForAWalkKeepsFoldersAndTheNamesAskedFor) {
   EXPECT_FALSE(plat::ListFolder(Filme() + "fehlt\\", +xmlOrDangling, kept));
 }
 
+// A folder whose names are known is described name by name exactly as its walk listing
+// gives it; whatever cannot be asked for exactly is left to the listing.
+TEST_F(FileTree, KnownNamesAreDescribedAsTheWalkListingGivesThem) {
+  const fs::path reihe = host_ / "Filme" / "Reihe";
+  fs::create_directories(reihe / "Teil 1");
+  Put(reihe / "Teil 1" / "movie.xml", "<movie/>");
+  Put(reihe / "Übersicht.xml", "<movie>x</movie>");
+  Put(reihe / "cover.jpg", "jpg");
+  fs::create_directory_symlink(reihe / "Teil 1", reihe / "Verweis");
+  auto xml = [](std::string_view name) { return name.size() > 4 && name.substr(name.size() - 4) == ".xml"; };
+  const std::string folder = Filme() + "Reihe\\";
+  std::vector<plat::DirEntry> listed, described;
+  bool onlyFiles = false;
+  ASSERT_TRUE(plat::ListFolder(folder, +xml, listed, nullptr, &onlyFiles));
+  EXPECT_TRUE(onlyFiles);
+  std::vector<std::string_view> names;
+  for (const plat::DirEntry& e : listed)
+    if (e.name != "." && e.name != "..") names.push_back(e.name);
+  ASSERT_EQ(names.size(), 3u);
+  ASSERT_TRUE(plat::DescribeListed(folder, names, +xml, described));
+  ASSERT_EQ(Names(described), Names(listed));
+  for (size_t i = 0; i < listed.size(); ++i) {
+    const plat::DirEntry &l = listed[i], &d = described[i];
+    EXPECT_EQ(d.attributes, l.attributes) << l.name;
+    EXPECT_EQ(d.lastWriteTime, l.lastWriteTime) << l.name;
+    EXPECT_EQ(d.size, l.size) << l.name;
+    EXPECT_EQ(d.folder, l.folder) << l.name;
+    EXPECT_EQ(d.writeTimeNs, l.writeTimeNs) << l.name;
+    EXPECT_EQ(d.changeTimeNs, l.changeTimeNs) << l.name;
+    EXPECT_EQ(d.fileId, l.fileId) << l.name;
+  }
+
+  const struct {
+    const char* what;
+    std::string folder;
+    std::vector<std::string_view> names;
+  } refused[] = {
+      {"a name gone", folder, {"Teil 1", "Teil 2"}},
+      {"a name twice", folder, {"Teil 1", "Teil 1"}},
+      {"out of order", folder, {"Verweis", "Teil 1"}},
+      {"a dot", folder, {"..", "Teil 1"}},
+      {"more than one host reading", Filme(), {kJapan}},
+      {"a folder gone", Filme() + "Fehlt\\", {"Teil 1"}},
+  };
+  for (const auto& c : refused) EXPECT_FALSE(plat::DescribeListed(c.folder, c.names, +xml, described)) << c.what;
+
+  // A link left out may lead to a folder one day: the kept names are not all there is.
+  fs::create_symlink(reihe / "cover.jpg", reihe / "cover-verweis.jpg");
+  ASSERT_TRUE(plat::ListFolder(folder, +xml, listed, nullptr, &onlyFiles));
+  EXPECT_FALSE(onlyFiles);
+}
+
 TEST_F(FileTree, LastWriteTimeIsFileTimeInUtc) {
   struct timespec times[2] = {{1000000000, 0}, {1000000000, 5000}};
   ASSERT_EQ(utimensat(AT_FDCWD, (host_ / "Filme/Überfall/movie.xml").c_str(), times, 0), 0);
