@@ -170,12 +170,16 @@ plat::ReadAlong ReadAlongFor(const std::string& base, const ReadPlan& plan, List
 }
 
 // The folder's entries without reading it, when the kept file has its names and the
-// folder's stamp is as it was then.
+// folder's stamp is as it was then. A folder of more names is listed all the same: on a
+// share each name asked for costs a round trip, one after the other, where a listing
+// brings all their data in a few.
 bool RecallListing(const std::string& base, const FileStamp& stamp, const ReadPlan& plan,
                    Listing& listing) {
+  constexpr size_t kNamesAskedAtMost = 4;
   if (!plan.kept) return false;
   thread_local std::vector<std::string_view> names;
   if (!RecallNames(*plan.kept, plan.input, base, stamp, names) ||
+      names.size() > kNamesAskedAtMost ||
       !plat::DescribeListed(base, names, MatchesXmlPattern, listing.entries))
     return false;
   listing.listed = listing.onlyFiles = listing.recalled = true;

@@ -221,23 +221,26 @@ const KeptReads::Old* FindOld(const Part& part, std::string_view relative) {
 }
 
 // A share mounted anew numbers its files anew (sshfs, and the device of any mount).
-// When not one file that looks unchanged kept its identity, identities say nothing
-// this time; size and times still decide. One that did means they all must.
-bool IdentitiesHold(const KeptReads& kept, const ConversionInput& input, const FolderScan& scan) {
-  size_t alike = 0;
-  for (size_t k = 0; k < scan.XmlFileList.size() && k < scan.XmlFileStamps.size(); ++k) {
-    const std::string& path = scan.XmlFileList[k];
+// When most files that look unchanged did not keep their identity, identities say
+// nothing this time; size and times still decide. Otherwise they all must keep it. Not
+// one: sshfs numbers files in the order they are first asked for, so a few of them
+// get their old numbers again.
+bool IdentitiesHold(const Part& part, const ConversionInput& input,
+                    const std::vector<std::string>& paths, const std::vector<FileStamp>& stamps) {
+  size_t same = 0, alike = 0;
+  for (size_t k = 0; k < paths.size() && k < stamps.size(); ++k) {
+    const std::string& path = paths[k];
     if (path.compare(0, input.StartPath.size(), input.StartPath) != 0) continue;
-    const KeptReads::Old* e = FindOld(Files(kept), std::string_view(path).substr(input.StartPath.size()));
+    const KeptReads::Old* e = FindOld(part, std::string_view(path).substr(input.StartPath.size()));
     if (!e) continue;
     SmallBytes times, whole;
-    PutStamp(times, scan.XmlFileStamps[k], false);
-    PutStamp(whole, scan.XmlFileStamps[k]);
-    const std::string_view record = RecordOf(Files(kept), *e);
-    if (record.substr(0, whole.size) == whole.View()) return true;
-    if (record.substr(0, times.size) == times.View()) ++alike;
+    PutStamp(times, stamps[k], false);
+    PutStamp(whole, stamps[k]);
+    const std::string_view record = RecordOf(part, *e);
+    if (record.substr(0, whole.size) == whole.View()) ++same;
+    else if (record.substr(0, times.size) == times.View()) ++alike;
   }
-  return alike == 0;
+  return same >= alike;
 }
 
 }  // namespace
@@ -265,7 +268,8 @@ KeptReads LoadKeptReads(ConversionRun& run) {
 
 void PrepareRecall(KeptReads& kept, const ConversionInput& input, const FolderScan& scan) {
   kept.noted.assign(scan.XmlFileList.size(), {});
-  if (!kept.old.empty()) kept.compareIdentity = IdentitiesHold(kept, input, scan);
+  if (!kept.old.empty())
+    kept.compareIdentity = IdentitiesHold(Files(kept), input, scan.XmlFileList, scan.XmlFileStamps);
 }
 
 namespace {
@@ -304,11 +308,11 @@ void AppendFolderRecord(std::string& out, const FileStamp& stamp,
 bool RecallNames(const KeptReads& kept, const ConversionInput& input, std::string_view folder,
                  const FileStamp& stamp, std::vector<std::string_view>& names) {
   names.clear();
-  // Identities count for a folder: when they are not what they were, it is listed.
   size_t stampSize = 0;
-  const KeptReads::Old* it = SameOld(kept, Folders(kept), input, folder, stamp, true, stampSize);
+  const KeptReads::Old* it = SameOld(kept, Folders(kept), input, folder, stamp, false, stampSize);
   if (!it) return false;
   Reader r{RecordOf(Folders(kept), *it), stampSize};
+  r.Number(), r.Number();  // the identity
   std::string_view all = r.Text();
   if (!r.ok) return false;
   while (!all.empty()) {

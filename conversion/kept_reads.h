@@ -72,7 +72,9 @@ void AppendFolderRecord(std::string& out, const FileStamp& stamp,
 std::string KeptFolders(std::string_view start, const std::vector<std::string>& folders,
                         const std::vector<std::string_view>& records);
 // The names the folder's listing kept at the last run, when its stamp is trusted and as
-// then; views into kept.folders.
+// then (size and times: a share mounted anew numbers its folders anew, and a folder put
+// in another's place shows a new change time where the system keeps one); views into
+// kept.folders.
 bool RecallNames(const KeptReads& kept, const ConversionInput& input, std::string_view folder,
                  const FileStamp& stamp, std::vector<std::string_view>& names);
 // Once the walk is over: what it alone needed is given back.
