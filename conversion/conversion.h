@@ -86,6 +86,10 @@ struct KeptReadsDraft {
   int64_t StartedNs = 0;  // when the run began, ns since 1970 UTC
   size_t Recalled = 0;    // files taken from the previous kept file, not read
   size_t FoldersRecalled = 0;  // folders whose names it gave, not listed
+  // Everything as the previous kept file has it, every entry of it used: that file stays,
+  // unwritten (its bound of trust still holds for all of it).
+  bool FoldersAsBefore = false;
+  bool Unchanged = false;
 };
 
 // Why a run stopped before the database, which then stays as it was.

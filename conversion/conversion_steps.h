@@ -63,6 +63,7 @@ struct FolderScan {
   // The folders' part of the kept file: each folder's stamp and the names its listing
   // kept, for the next run to spare listings (conversion/kept_reads.h).
   std::string KeptFolders;
+  size_t KeptFolderCount = 0;
   StartFolderCheck Start;  // the start folder as the scan found it
 };
 struct KeptReads;

@@ -169,13 +169,15 @@ plat::ReadAlong ReadAlongFor(const std::string& base, const ReadPlan& plan, List
   return along;
 }
 
+// A folder of more names is listed even when they are known: on a share each name asked
+// for costs a round trip, one after the other, where a listing brings all their data in
+// a few.
+constexpr size_t kNamesAskedAtMost = 4;
+
 // The folder's entries without reading it, when the kept file has its names and the
-// folder's stamp is as it was then. A folder of more names is listed all the same: on a
-// share each name asked for costs a round trip, one after the other, where a listing
-// brings all their data in a few.
+// folder's stamp is as it was then.
 bool RecallListing(const std::string& base, const FileStamp& stamp, const ReadPlan& plan,
                    Listing& listing) {
-  constexpr size_t kNamesAskedAtMost = 4;
   if (!plan.kept) return false;
   thread_local std::vector<std::string_view> names;
   if (!RecallNames(*plan.kept, plan.input, base, stamp, names) ||
@@ -242,7 +244,11 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
   // What the next run needs to spare this folder's listing; the start folder is always
   // listed, and a folder whose time is unknown never spared.
   FolderXml& walked = walk.xml[index];
-  if (walk.plan && index != 0 && listing.listed && listing.onlyFiles && walked.stamp.WriteNs != 0) {
+  const auto isDot = [](const plat::DirEntry& e) { return e.name == "." || e.name == ".."; };
+  const size_t names = listing.entries.size() -
+                       std::count_if(listing.entries.begin(), listing.entries.end(), isDot);
+  if (walk.plan && index != 0 && listing.listed && listing.onlyFiles && walked.stamp.WriteNs != 0 &&
+      names <= kNamesAskedAtMost) {
     const size_t at = walk.records.size();
     AppendFolderRecord(walk.records, walked.stamp, listing.entries);
     walked.recordAt = static_cast<uint32_t>(at);
@@ -473,7 +479,8 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
     if (walk.plan) records.push_back(std::string_view(walk.records).substr(walked.recordAt, walked.recordLength));
   }
   walk.xml.clear();
-  if (walk.plan) scan.KeptFolders = KeptFolders(run.Input.StartPath, scan.FolderList, records);
+  if (walk.plan)
+    scan.KeptFolders = KeptFolders(run.Input.StartPath, scan.FolderList, records, scan.KeptFolderCount);
   std::vector<std::string_view>().swap(records);
   std::string().swap(walk.records);
   scan.Start = std::move(walk.start);

@@ -324,7 +324,11 @@ bool RecallNames(const KeptReads& kept, const ConversionInput& input, std::strin
   return true;
 }
 
-void ForgetFolders(KeptReads& kept) { kept.folders = {}; }
+void DraftKeptFolders(ConversionRun& run, KeptReads& kept, std::string&& part, size_t count) {
+  run.Kept.FoldersAsBefore = run.Kept.FoldersRecalled == count && part == kept.folders.file;
+  run.Kept.Folders = std::move(part);
+  kept.folders = {};
+}
 
 bool MayRecall(const KeptReads& kept, const ConversionInput& input, std::string_view path,
                const FileStamp& stamp) {
@@ -364,8 +368,9 @@ void NoteRead(KeptReads& kept, const FolderScan& scan, size_t k, const MovieEntr
 }
 
 std::string KeptFolders(std::string_view start, const std::vector<std::string>& folders,
-                        const std::vector<std::string_view>& records) {
-  size_t count = 0, room = 16;
+                        const std::vector<std::string_view>& records, size_t& count) {
+  size_t room = 16;
+  count = 0;
   for (size_t i = 0; i < records.size() && i < folders.size(); ++i) {
     if (records[i].empty()) continue;
     ++count;
@@ -393,9 +398,10 @@ void DraftKeptReads(ConversionRun& run, const FolderScan& scan, KeptReads&& kept
     recordAt[i] = kept.old[i].recordAt;
     recordLength[i] = kept.old[i].recordLength;
   }
+  const size_t oldCount = kept.old.size();
   std::vector<KeptReads::Old>().swap(kept.old);
   std::string().swap(kept.paths);
-  ForgetFolders(kept);
+  kept.folders = {};
   // Room for the whole draft at once: growing it step by step would hold two copies at
   // the run's fullest moment. Pages reserved beyond what it takes are never touched.
   size_t count = 0, room = 16;
@@ -420,12 +426,13 @@ void DraftKeptReads(ConversionRun& run, const FolderScan& scan, KeptReads&& kept
     PutPath(out, previous, std::string_view(scan.XmlFileList[k]).substr(start.size()));
     out += record;
   }
+  run.Kept.Unchanged = run.Kept.FoldersAsBefore && count == oldCount && run.Kept.Recalled == count;
   kept = KeptReads{};
 }
 
 void KeepReads(const ConversionRun& run) {
   const ConversionInput& input = run.Input;
-  if (run.Kept.Entries.empty()) return;
+  if (run.Kept.Entries.empty() || run.Kept.Unchanged) return;
   // The start on the clock of the folder's own file system, where it can be told from
   // the database just written there: a share's clock may lag behind this machine's.
   int64_t started = run.Kept.StartedNs;
@@ -438,6 +445,7 @@ void KeepReads(const ConversionRun& run) {
   content += run.Kept.Entries;
   content += run.Kept.Folders.empty() ? std::string(1, '\0') : run.Kept.Folders;
   content += Md5Hex(content);
-  // Durable and whole, or the previous file stays; either is sound.
-  plat::RewriteFile(KeptPath(input), content);
+  // Whole, or the previous file stays; either is sound, as is a file a crash damaged:
+  // every use checks it. Waiting for the disk would cost the run a tenth of a second.
+  plat::RewriteFile(KeptPath(input), content, nullptr, plat::Sync::WholeOnly);
 }

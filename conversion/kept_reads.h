@@ -68,17 +68,19 @@ bool MayRecall(const KeptReads& kept, const ConversionInput& input, std::string_
 void AppendFolderRecord(std::string& out, const FileStamp& stamp,
                         const std::vector<plat::DirEntry>& entries);
 // The folders' part of the kept file: records[i] (empty: none) of folders[i], in the
-// scan's order.
+// scan's order; count: how many there are.
 std::string KeptFolders(std::string_view start, const std::vector<std::string>& folders,
-                        const std::vector<std::string_view>& records);
+                        const std::vector<std::string_view>& records, size_t& count);
+// Takes the scan's folders' part into the run's draft once the walk is over, and gives
+// back what the walk alone needed of the previous file.
+void DraftKeptFolders(ConversionRun& run, KeptReads& kept, std::string&& part, size_t count);
 // The names the folder's listing kept at the last run, when its stamp is trusted and as
 // then (size and times: a share mounted anew numbers its folders anew, and a folder put
 // in another's place shows a new change time where the system keeps one); views into
 // kept.folders.
 bool RecallNames(const KeptReads& kept, const ConversionInput& input, std::string_view folder,
                  const FileStamp& stamp, std::vector<std::string_view>& names);
-// Once the walk is over: what it alone needed is given back.
-void ForgetFolders(KeptReads& kept);
+
 
 // This run's entries, for KeepReads once the load succeeded.
 void DraftKeptReads(ConversionRun& run, const FolderScan& scan, KeptReads&& kept);

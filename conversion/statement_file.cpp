@@ -156,8 +156,9 @@ bool BuildStatementList(ConversionRun& run) {
   // Loaded before the scan: its workers read along only what the kept file cannot give.
   auto kept = std::make_shared<KeptReads>(LoadKeptReads(run));
   FolderScan scan = ScanFolderTree(run, true, kept);
-  run.Kept.Folders = std::move(scan.KeptFolders);
-  if (run.Stop.Kind == RunStop::None) ForgetFolders(*kept);  // no job of the walk is left
+  // No job of the walk is left unless the scan stopped.
+  if (run.Stop.Kind == RunStop::None)
+    DraftKeptFolders(run, *kept, std::move(scan.KeptFolders), scan.KeptFolderCount);
   run.StatementFilePath = input.StatementFolder + "STMT.TXT";
   // Not one file: an unmounted share's bare mount point looks exactly so, and an
   // empty table would replace the catalogue.

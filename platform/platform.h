@@ -136,7 +136,11 @@ void NoteEndingSignal(File* f, std::string_view start);
 // its old or its new content: written beside it (beside a link's target, so a link stays
 // a link) with its mode and owner, then put in its place; written over in place where a
 // new file could not keep the owner or the folder takes none. A dangling link fails.
-bool RewriteFile(std::string_view path, std::string_view content, std::string* reason = nullptr);
+// Sync::WholeOnly spares waiting for the disk: after a crash the file may hold its old
+// content or, written over in place, be damaged, so only for a file checked at every use.
+enum class Sync : uint8_t { Durable, WholeOnly };
+bool RewriteFile(std::string_view path, std::string_view content, std::string* reason = nullptr,
+                 Sync sync = Sync::Durable);
 
 // ---------------------------------------------------------------- program and drives
 std::string ProgramFilePath();   // the running program file, program form

@@ -579,26 +579,28 @@ bool Fail(std::string* reason, int err) {
 }
 
 // Writes the whole content from the start of an open file and makes it durable.
-bool WriteDurably(int fd, std::string_view content, std::string* reason) {
+bool WriteDurably(int fd, std::string_view content, std::string* reason, Sync sync) {
   File f{fd};
   if (!WriteFile(&f, content.data(), content.size(), reason)) return false;
-  if (ftruncate(fd, static_cast<off_t>(content.size())) != 0 || fsync(fd) != 0)
+  if (ftruncate(fd, static_cast<off_t>(content.size())) != 0 ||
+      (sync == Sync::Durable && fsync(fd) != 0))
     return Fail(reason, errno);
   return true;
 }
 
 // Where a new file could not take the old one's place: written over where it stands.
-bool RewriteInPlace(const std::string& target, std::string_view content, std::string* reason) {
+bool RewriteInPlace(const std::string& target, std::string_view content, std::string* reason,
+                    Sync sync) {
   int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return Fail(reason, errno);
-  bool ok = WriteDurably(fd, content, reason);
+  bool ok = WriteDurably(fd, content, reason, sync);
   if (close(fd) != 0 && ok) ok = Fail(reason, errno);
   return ok;
 }
 
 }  // namespace
 
-bool RewriteFile(std::string_view path, std::string_view content, std::string* reason) {
+bool RewriteFile(std::string_view path, std::string_view content, std::string* reason, Sync sync) {
   std::string target;
   bool exists;
   if (!ResolvePath(path, target, exists)) return Fail(reason, ENOENT);
@@ -617,14 +619,14 @@ bool RewriteFile(std::string_view path, std::string_view content, std::string* r
   posix::ForgetCachedListing();
   // Only the owner or root can give a new file the old one's owner.
   const uid_t me = geteuid();
-  if (exists && me != 0 && me != st.st_uid) return RewriteInPlace(target, content, reason);
+  if (exists && me != 0 && me != st.st_uid) return RewriteInPlace(target, content, reason, sync);
 
   const std::string trial = target + ".$$$";
   unlink(trial.c_str());  // left behind by a killed run
   int fd = open(trial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
   if (fd < 0) {
     const int err = errno;
-    if (exists && (err == EACCES || err == EPERM)) return RewriteInPlace(target, content, reason);
+    if (exists && (err == EACCES || err == EPERM)) return RewriteInPlace(target, content, reason, sync);
     return Fail(reason, err);
   }
   // Owner before mode: a change of owner clears the set-id bits.
@@ -632,16 +634,17 @@ bool RewriteFile(std::string_view path, std::string_view content, std::string* r
     // Not a member of the file's group: a new file could not keep it.
     close(fd);
     unlink(trial.c_str());
-    return RewriteInPlace(target, content, reason);
+    return RewriteInPlace(target, content, reason, sync);
   }
   bool ok = (!exists || fchmod(fd, st.st_mode & 07777) == 0 || Fail(reason, errno)) &&
-            WriteDurably(fd, content, reason);
+            WriteDurably(fd, content, reason, sync);
   if (close(fd) != 0 && ok) ok = Fail(reason, errno);
   if (ok && rename(trial.c_str(), target.c_str()) != 0) ok = Fail(reason, errno);
   if (!ok) {
     unlink(trial.c_str());
     return false;
   }
+  if (sync == Sync::WholeOnly) return true;
   // The rename itself is durable only once its folder is.
   const size_t slash = target.rfind('/');
   int dir = open(slash == 0 ? "/" : target.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -279,29 +279,30 @@ bool FinalPath(const std::wstring& path, std::wstring& out) {
   return true;
 }
 
-bool WriteAndFlush(HANDLE h, std::string_view content, std::string* reason) {
+bool WriteAndFlush(HANDLE h, std::string_view content, std::string* reason, Sync sync) {
   File f{h};
   if (!WriteFile(&f, content.data(), content.size(), reason)) return false;
-  if (SetEndOfFile(h) && FlushFileBuffers(h)) return true;
+  if (SetEndOfFile(h) && (sync == Sync::WholeOnly || FlushFileBuffers(h))) return true;
   SetReason(reason, GetLastError());
   return false;
 }
 
-bool RewriteInPlace(const std::wstring& target, std::string_view content, std::string* reason) {
+bool RewriteInPlace(const std::wstring& target, std::string_view content, std::string* reason,
+                    Sync sync) {
   HANDLE h = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_WRITE_THROUGH, nullptr);
+                         sync == Sync::Durable ? FILE_FLAG_WRITE_THROUGH : 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     SetReason(reason, GetLastError());
     return false;
   }
-  bool ok = WriteAndFlush(h, content, reason);
+  bool ok = WriteAndFlush(h, content, reason, sync);
   CloseHandle(h);
   return ok;
 }
 
 }  // namespace
 
-bool RewriteFile(std::string_view path, std::string_view content, std::string* reason) {
+bool RewriteFile(std::string_view path, std::string_view content, std::string* reason, Sync sync) {
   std::wstring target = ApiPath(path);
   const bool exists = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
   if (exists && !FinalPath(target, target)) {  // a link that leads nowhere
@@ -320,16 +321,19 @@ bool RewriteFile(std::string_view path, std::string_view content, std::string* r
                             : 0;
   const std::wstring trial = target + L".$$$";
   HANDLE h = CreateFileW(trial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         (keep ? keep : FILE_ATTRIBUTE_NORMAL) | FILE_FLAG_WRITE_THROUGH, nullptr);
+                         (keep ? keep : FILE_ATTRIBUTE_NORMAL) |
+                             (sync == Sync::Durable ? FILE_FLAG_WRITE_THROUGH : 0),
+                         nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    if (exists && error == ERROR_ACCESS_DENIED) return RewriteInPlace(target, content, reason);
+    if (exists && error == ERROR_ACCESS_DENIED) return RewriteInPlace(target, content, reason, sync);
     SetReason(reason, error);
     return false;
   }
-  bool ok = WriteAndFlush(h, content, reason);
+  bool ok = WriteAndFlush(h, content, reason, sync);
   CloseHandle(h);
-  if (ok && MoveFileExW(trial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  const DWORD how = MOVEFILE_REPLACE_EXISTING | (sync == Sync::Durable ? MOVEFILE_WRITE_THROUGH : 0);
+  if (ok && MoveFileExW(trial.c_str(), target.c_str(), how))
     return true;
   if (ok) SetReason(reason, GetLastError());
   DeleteFileW(trial.c_str());

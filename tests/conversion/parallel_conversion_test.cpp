@@ -334,6 +334,12 @@ class KeptReads : public ParallelConversion {
     return movies;
   }
 
+  void WriteFiveMovies() {
+    for (int i = 0; i < 5; ++i)
+      WriteBytes(Movies("Film " + std::to_string(i) + "/movie.xml"),
+                 MovieXml("<genre>Drama</genre>", "5", "2001"));
+  }
+
   Outcome FullRead() {
     SetEnvironment("VORLASQL_FULL_READ", "1");
     Outcome out = RunWith(1);
@@ -489,9 +495,7 @@ TEST_F(KeptReads, MixedTreeAfterEachChange) {
 // Unchanged files are taken from the kept file, but not one last written shortly before
 // the run that kept it: another change within the same second would not show.
 TEST_F(KeptReads, RecentFilesAreReadAgain) {
-  for (int i = 0; i < 5; ++i)
-    WriteBytes(Movies("Film " + std::to_string(i) + "/movie.xml"),
-               MovieXml("<genre>Drama</genre>", "5", "2001"));
+  WriteFiveMovies();
   AgeMovieFiles();
   fs::last_write_time(Movies("Film 3/movie.xml"), fs::file_time_type::clock::now());
   RunWith(1);
@@ -500,11 +504,30 @@ TEST_F(KeptReads, RecentFilesAreReadAgain) {
   EXPECT_EQ(run_.Kept.Recalled, 4u);
 }
 
+// A rerun that found everything as the kept file has it leaves that file unwritten; one
+// change and it is written anew.
+TEST_F(KeptReads, AnUnchangedTreeLeavesTheKeptFileAsItWas) {
+  WriteFiveMovies();
+  AgeMovieFiles();
+  RunWith(1);
+  const std::string before = ReadBytes(KeptFile());
+  const auto written = fs::last_write_time(KeptFile());
+  const Outcome rerun = RunWith(2);
+  EXPECT_EQ(run_.Kept.Recalled, 5u);
+  EXPECT_TRUE(run_.Kept.Unchanged);
+  EXPECT_EQ(fs::last_write_time(KeptFile()), written);
+  EXPECT_EQ(ReadBytes(KeptFile()), before);
+  ExpectSame(rerun, FullRead(), "unchanged");
+
+  WriteBytes(Movies("Film 2/movie.xml"), MovieXml("<genre>Krimi</genre>", "6", "2002"));
+  RunWith(2);
+  EXPECT_FALSE(run_.Kept.Unchanged);
+  EXPECT_NE(ReadBytes(KeptFile()), before);
+}
+
 // A run that fails or is ended leaves the kept file of the last good run.
 TEST_F(KeptReads, FailedOrEndedRunKeepsThePreviousFile) {
-  for (int i = 0; i < 5; ++i)
-    WriteBytes(Movies("Film " + std::to_string(i) + "/movie.xml"),
-               MovieXml("<genre>Drama</genre>", "5", "2001"));
+  WriteFiveMovies();
   AgeMovieFiles();
   RunWith(1);
   const std::string before = ReadBytes(KeptFile());
