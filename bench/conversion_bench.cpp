@@ -3,7 +3,7 @@
 //     scan, STMT.TXT and the database load, as the dialogue runs them, with the start
 //     path given upper-cased; prints wall and processor seconds, peak memory in MB, the
 //     row count, the four counters, the files taken from the kept file (XMLSTAND.DAT in
-//     the work folder) and its size in bytes.
+//     the work folder), its size in bytes and the folders it spared a listing.
 //   vorla_bench_conversion floor <tree>
 //     a plain walk that reads every XML file once; prints wall and processor seconds,
 //     the file count and the bytes read.

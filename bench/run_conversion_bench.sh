@@ -40,7 +40,7 @@ for n in 10000 100000; do
   for run in 1 2 3; do
     read -r f files _ _ fc < <("$floor_tool" "$tree" 2)
     read -r c cc p rows folders xml emptyxml emptydir _ < <(VORLASQL_FULL_READ=1 "$bench" convert "$tree" "$work/prog-$n")
-    read -r r rc rp _ _ _ _ _ recalled kept < <("$bench" convert "$tree" "$work/prog-$n")
+    read -r r rc rp _ _ _ _ _ recalled kept spared < <("$bench" convert "$tree" "$work/prog-$n")
     rm -f "$work/sqlite-$n.db"
     TIMEFORMAT='%R %U %S'
     read -r q qu qs < <({ time sqlite3 "$work/sqlite-$n.db" < "$work/prog-$n/STMT.TXT" >/dev/null; } 2>&1)
@@ -62,8 +62,8 @@ for n in 10000 100000; do
     "$cpu" "$recpu" "$floorcpu" "$sqlcpu"
   printf '  full read / (floor + sqlite3):       wall %s, cpu %s (target <= 1.3)\n' \
     "$(ratio "$secs" "$base")" "$(ratio "$cpu" "$basecpu")"
-  printf '  unchanged rerun / (floor + sqlite3): wall %s, cpu %s (target <= 0.7); %d of %d files not read again\n' \
-    "$(ratio "$re" "$base")" "$(ratio "$recpu" "$basecpu")" "$recalled" "$rows"
+  printf '  unchanged rerun / (floor + sqlite3): wall %s, cpu %s (target <= 0.7); %d of %d files not read again, %d of %d folders not listed again\n' \
+    "$(ratio "$re" "$base")" "$(ratio "$recpu" "$basecpu")" "$recalled" "$rows" "$spared" "$folders"
   printf '  peak memory: full read %.1f MB, rerun %.1f MB (target <= 150 at 100 000)\n' "$peak" "$repeak"
   printf '  kept file: %d bytes, %.1f bytes per movie\n' "$kept" "$(ratio "$kept" "$rows")"
 done
