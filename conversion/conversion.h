@@ -88,7 +88,6 @@ struct KeptReadsDraft {
   size_t FoldersRecalled = 0;  // folders whose names it gave, not listed
   // Everything as the previous kept file has it, every entry of it used: that file stays,
   // unwritten (its bound of trust still holds for all of it).
-  bool FoldersAsBefore = false;
   bool Unchanged = false;
 };
 

@@ -245,10 +245,12 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
   // listed, and a folder whose time is unknown never spared.
   FolderXml& walked = walk.xml[index];
   const auto isDot = [](const plat::DirEntry& e) { return e.name == "." || e.name == ".."; };
-  const size_t names = listing.entries.size() -
-                       std::count_if(listing.entries.begin(), listing.entries.end(), isDot);
+  const auto names = [&] {
+    return listing.entries.size() -
+           std::count_if(listing.entries.begin(), listing.entries.end(), isDot);
+  };
   if (walk.plan && index != 0 && listing.listed && listing.onlyFiles && walked.stamp.WriteNs != 0 &&
-      names <= kNamesAskedAtMost) {
+      names() <= kNamesAskedAtMost) {
     const size_t at = walk.records.size();
     AppendFolderRecord(walk.records, walked.stamp, listing.entries);
     walked.recordAt = static_cast<uint32_t>(at);

@@ -5,7 +5,7 @@
 // scan's order, the folder entries in the scan's order, and the MD5 of everything
 // before it. Numbers are
 // unsigned LEB128 (signed ones zigzag first); a path shares its first bytes with the
-// path before it, so a movie takes about seventy bytes.
+// path before it, so a movie takes about seventy bytes, and its folder thirty more.
 #include "conversion/kept_reads.h"
 
 #include <algorithm>
@@ -222,9 +222,9 @@ const KeptReads::Old* FindOld(const Part& part, std::string_view relative) {
 
 // A share mounted anew numbers its files anew (sshfs, and the device of any mount).
 // When most files that look unchanged did not keep their identity, identities say
-// nothing this time; size and times still decide. Otherwise they all must keep it. Not
-// one: sshfs numbers files in the order they are first asked for, so a few of them
-// get their old numbers again.
+// nothing this time; size and times still decide. Otherwise they all must keep it. One
+// file that kept it proves nothing: sshfs numbers files in the order they are first
+// asked for, so a few of them get their old numbers again.
 bool IdentitiesHold(const Part& part, const ConversionInput& input,
                     const std::vector<std::string>& paths, const std::vector<FileStamp>& stamps) {
   size_t same = 0, alike = 0;
@@ -325,7 +325,7 @@ bool RecallNames(const KeptReads& kept, const ConversionInput& input, std::strin
 }
 
 void DraftKeptFolders(ConversionRun& run, KeptReads& kept, std::string&& part, size_t count) {
-  run.Kept.FoldersAsBefore = run.Kept.FoldersRecalled == count && part == kept.folders.file;
+  kept.foldersAsBefore = run.Kept.FoldersRecalled == count && part == kept.folders.file;
   run.Kept.Folders = std::move(part);
   kept.folders = {};
 }
@@ -401,7 +401,6 @@ void DraftKeptReads(ConversionRun& run, const FolderScan& scan, KeptReads&& kept
   const size_t oldCount = kept.old.size();
   std::vector<KeptReads::Old>().swap(kept.old);
   std::string().swap(kept.paths);
-  kept.folders = {};
   // Room for the whole draft at once: growing it step by step would hold two copies at
   // the run's fullest moment. Pages reserved beyond what it takes are never touched.
   size_t count = 0, room = 16;
@@ -426,7 +425,7 @@ void DraftKeptReads(ConversionRun& run, const FolderScan& scan, KeptReads&& kept
     PutPath(out, previous, std::string_view(scan.XmlFileList[k]).substr(start.size()));
     out += record;
   }
-  run.Kept.Unchanged = run.Kept.FoldersAsBefore && count == oldCount && run.Kept.Recalled == count;
+  run.Kept.Unchanged = kept.foldersAsBefore && count == oldCount && run.Kept.Recalled == count;
   kept = KeptReads{};
 }
 

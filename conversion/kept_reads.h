@@ -40,6 +40,7 @@ struct KeptReads {
     std::string paths;
     std::vector<Old> old;
   } folders;
+  bool foldersAsBefore = false;  // this run's folders' part is the previous one, all of it used
   int64_t trustedBefore = 0;  // entries last written later are read again
   bool compareIdentity = true;  // false: the files were numbered anew since (a new mount)
   // What file k of the scan gave this run, written by the one job that takes file k:
@@ -80,7 +81,6 @@ void DraftKeptFolders(ConversionRun& run, KeptReads& kept, std::string&& part, s
 // kept.folders.
 bool RecallNames(const KeptReads& kept, const ConversionInput& input, std::string_view folder,
                  const FileStamp& stamp, std::vector<std::string_view>& names);
-
 
 // This run's entries, for KeepReads once the load succeeded.
 void DraftKeptReads(ConversionRun& run, const FolderScan& scan, KeptReads&& kept);

@@ -578,7 +578,7 @@ bool Fail(std::string* reason, int err) {
   return false;
 }
 
-// Writes the whole content from the start of an open file and makes it durable.
+// Writes the whole content from the start of an open file; durable unless sync spares it.
 bool WriteDurably(int fd, std::string_view content, std::string* reason, Sync sync) {
   File f{fd};
   if (!WriteFile(&f, content.data(), content.size(), reason)) return false;
