@@ -60,6 +60,8 @@ struct FolderScan {
   static constexpr uint64_t kNotReadAlong = UINT64_MAX;
   std::vector<uint64_t> XmlFileReadAt;
   std::string XmlReads;
+  // Same order, when the scan looked each file up in the kept file: its entry there.
+  std::vector<uint32_t> XmlFileKept;
   // The folders' part of the kept file: each folder's stamp and the names its listing
   // kept, for the next run to spare listings (conversion/kept_reads.h).
   std::string KeptFolders;

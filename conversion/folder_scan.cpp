@@ -34,6 +34,8 @@ struct FolderXml {
   std::vector<uint64_t> readAt;  // same order: in the walk's reads, or kNotReadAlong
   FileStamp stamp;               // as its parent's listing showed it; zeros for the start
   uint32_t recordAt = 0, recordLength = 0;  // in the walk's folder records
+  uint32_t rank = kNoRank;     // its place in the last run's order
+  std::vector<uint32_t> kept;  // same order: each entry's in the kept file (kNotKept: none)
 };
 
 // What the walk's workers read along with a listing: every movie file but those the
@@ -145,6 +147,10 @@ struct Listing {
   // again may give a name twice, the last one counts.
   std::string reads;
   std::vector<std::pair<std::string, uint64_t>> readAt;
+  // Asked here so the main thread need not: the folder's place in the last run's order,
+  // and each entry's in the kept file (same order; empty when there is none).
+  uint32_t rank = kNoRank;
+  std::vector<uint32_t> kept;
 };
 
 // The file's text taken apart on the worker that read it: only the values stay.
@@ -206,11 +212,23 @@ Listing ListEntries(const std::string& base, const StartFolderCheck& start, bool
     listing.listed = plat::ListFolder(base, MatchesXmlPattern, listing.entries,
                                       plan ? &along : nullptr, &listing.onlyFiles);
   }
+  if (plan && plan->kept && plan->kept->orderKnown && !isStart)
+    listing.rank = KeptRank(*plan->kept, FindKept(*plan->kept, plan->input, base, true), true);
   if (!listing.listed) {
     listing.reads.clear();
     listing.readAt.clear();
     listing.failure = CheckedFailure(plat::LastFileFailure(), start);
     return listing;
+  }
+  if (plan && plan->kept && !plan->kept->old.empty()) {
+    thread_local std::string path;
+    listing.kept.reserve(listing.entries.size());
+    for (const plat::DirEntry& e : listing.entries) {
+      uint32_t index = kNotKept;
+      if (MatchesXmlPattern(e.name) && IsMovieFile(e))
+        index = FindKept(*plan->kept, plan->input, path.assign(base).append(e.name), false);
+      listing.kept.push_back(index);
+    }
   }
   // Where the listing gives no identities, the worker asks for them, so the main thread
   // waits on no file system call. A subfolder gone meanwhile is taken by its name.
@@ -258,10 +276,12 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
   }
   std::vector<plat::DirEntry> xml;
   std::vector<uint64_t> readAt;
+  std::vector<uint32_t> kept;
   const uint64_t readsAt = walk.reads.size();
   walk.reads += listing.reads;
   std::string path;
-  for (plat::DirEntry& e : listing.entries) {
+  for (size_t j = 0; j < listing.entries.size(); ++j) {
+    plat::DirEntry& e = listing.entries[j];
     if (IsSubfolder(e)) {
       path.reserve(base.size() + e.name.size() + 1);
       path.assign(base).append(e.name).append(1, '\\');
@@ -276,6 +296,7 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
                                [&](const auto& r) { return r.first == e.name; });
       readAt.push_back(read == listing.readAt.rend() ? FolderScan::kNotReadAlong
                                                      : readsAt + read->second);
+      kept.push_back(j < listing.kept.size() ? listing.kept[j] : kNotKept);
       xml.push_back(std::move(e));
     }
   }
@@ -284,6 +305,8 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
   done.failure = std::move(listing.failure);
   done.entries = std::move(xml);
   done.readAt = std::move(readAt);
+  done.rank = listing.rank;
+  done.kept = std::move(kept);
   Report(walk.run, Progress::FolderListed);
   return true;
 }
@@ -339,9 +362,17 @@ void CollectMatches(ConversionRun& run, FolderScan& scan, const std::string& bas
       scan.XmlFileStamps.push_back(StampOf(e));
       scan.XmlFileReadAt.push_back(i < walked.readAt.size() ? walked.readAt[i]
                                                             : FolderScan::kNotReadAlong);
+      scan.XmlFileKept.push_back(i < walked.kept.size() ? walked.kept[i] : kNotKept);
     }
   }
   Report(run, Progress::FolderCollected);
+}
+
+void Permute(std::vector<std::string>& paths, const std::vector<size_t>& order) {
+  std::vector<std::string> sorted;
+  sorted.reserve(paths.size());
+  for (size_t i : order) sorted.push_back(std::move(paths[i]));
+  paths = std::move(sorted);
 }
 
 // Collation keys of paths [begin, end), side by side in one block.
@@ -370,10 +401,30 @@ void MakeKeys(KeyBlock& block, const std::vector<std::string>& paths, size_t beg
   }
 }
 
+// The order the last run sorted these paths in, by each one's place in it: the sort's
+// own result without a key made, as the order of any paths it ranked is the same again.
+// Empty unless every path has a place.
+std::vector<size_t> RankOrder(const std::vector<uint32_t>& ranks) {
+  if (std::find(ranks.begin(), ranks.end(), kNoRank) != ranks.end()) return {};
+  std::vector<size_t> order(ranks.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ranks[a] < ranks[b]; });
+  return order;
+}
+
 // Sorts paths case-insensitively in the user's locale; equal keys by their bytes, so
 // every run gives the same order. Returns the permutation applied. The keys are most of
 // the time and ask no file system: up to `threads` threads make them, each a share.
-std::vector<size_t> SortPaths(std::vector<std::string>& paths, int threads) {
+// With a place for every path in the last run's order, that order is taken.
+std::vector<size_t> SortPaths(std::vector<std::string>& paths, int threads,
+                              const std::vector<uint32_t>& ranks) {
+  if (ranks.size() == paths.size() && !paths.empty()) {
+    std::vector<size_t> order = RankOrder(ranks);
+    if (!order.empty()) {
+      Permute(paths, order);
+      return order;
+    }
+  }
   constexpr size_t kPathsPerThread = 4096;  // below this a thread costs more than it saves
   const size_t parts = std::clamp<size_t>(std::min<size_t>(static_cast<size_t>(std::max(threads, 1)),
                                                            paths.size() / kPathsPerThread),
@@ -406,10 +457,7 @@ std::vector<size_t> SortPaths(std::vector<std::string>& paths, int threads) {
     int c = keys[a].compare(keys[b]);
     return c != 0 ? c < 0 : paths[a] < paths[b];
   });
-  std::vector<std::string> sorted;
-  sorted.reserve(paths.size());
-  for (size_t i : order) sorted.push_back(std::move(paths[i]));
-  paths = std::move(sorted);
+  Permute(paths, order);
   return order;
 }
 
@@ -471,14 +519,23 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
   walk.ids.clear();
   FolderScan scan;
   scan.FolderList = std::move(walk.folders);
-  std::vector<size_t> folderOrder = SortPaths(scan.FolderList, run.Workers);
+  // The start folder comes first in any order: every other path begins with it.
+  std::vector<uint32_t> ranks(walk.plan ? walk.xml.size() : 0);
+  for (size_t i = 0; i < ranks.size(); ++i)
+    ranks[i] = i == 0 ? 0 : walk.xml[i].rank == kNoRank ? kNoRank : walk.xml[i].rank + 1;
+  std::vector<size_t> folderOrder = SortPaths(scan.FolderList, run.Workers, ranks);
+  ranks.clear();
 
   std::vector<std::string_view> records;
   records.reserve(walk.plan ? scan.FolderList.size() : 0);
   for (size_t i = 0; i < scan.FolderList.size(); ++i) {
     const FolderXml& walked = walk.xml[folderOrder[i]];
     CollectMatches(run, scan, scan.FolderList[i], walked);
-    if (walk.plan) records.push_back(std::string_view(walk.records).substr(walked.recordAt, walked.recordLength));
+    if (!walk.plan) continue;
+    // Every folder below the start keeps its place in the order, spared or not.
+    std::string_view record = std::string_view(walk.records).substr(walked.recordAt, walked.recordLength);
+    if (record.empty() && folderOrder[i] != 0) record = OrderOnlyFolderRecord();
+    records.push_back(record);
   }
   walk.xml.clear();
   if (walk.plan)
@@ -486,7 +543,14 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
   std::vector<std::string_view>().swap(records);
   std::string().swap(walk.records);
   scan.Start = std::move(walk.start);
-  std::vector<size_t> order = SortPaths(scan.XmlFileList, run.Workers);
+  // Without a kept file's entries nothing was looked up there.
+  if (!walk.plan || !walk.plan->kept || walk.plan->kept->old.empty()) scan.XmlFileKept.clear();
+  if (walk.plan && walk.plan->kept) {
+    ranks.reserve(scan.XmlFileKept.size());
+    for (uint32_t index : scan.XmlFileKept) ranks.push_back(KeptRank(*walk.plan->kept, index, false));
+  }
+  std::vector<size_t> order = SortPaths(scan.XmlFileList, run.Workers, ranks);
+  std::vector<uint32_t>().swap(ranks);
   std::vector<int64_t> times;
   times.reserve(order.size());
   for (size_t i : order) times.push_back(scan.XmlFileTimes[i]);
@@ -499,6 +563,14 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
   readAt.reserve(order.size());
   for (size_t i : order) readAt.push_back(scan.XmlFileReadAt[i]);
   scan.XmlFileReadAt = std::move(readAt);
+  if (scan.XmlFileKept.size() == order.size()) {
+    std::vector<uint32_t> kept;
+    kept.reserve(order.size());
+    for (size_t i : order) kept.push_back(scan.XmlFileKept[i]);
+    scan.XmlFileKept = std::move(kept);
+  } else {
+    scan.XmlFileKept.clear();
+  }
   scan.XmlReads = std::move(walk.reads);
   scan.XmlReads.shrink_to_fit();  // it grew by doubling; the run's fullest moment comes later
   return scan;

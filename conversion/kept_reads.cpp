@@ -1,8 +1,8 @@
 // The kept file: written after a successful load, read back by the next run.
 //
 // Layout: a magic line, the binding (format, program version, start path, table,
-// FolderAsUtf8), the time before which entries are trusted, the file entries in the
-// scan's order, the folder entries in the scan's order, and the MD5 of everything
+// FolderAsUtf8), the time before which entries are trusted, the collation the scan
+// sorted by, the file entries in the scan's order, the folder entries in the scan's order, and the MD5 of everything
 // before it. Numbers are
 // unsigned LEB128 (signed ones zigzag first); a path shares its first bytes with the
 // path before it, so a movie takes about seventy bytes, and its folder thirty more.
@@ -21,7 +21,7 @@
 namespace {
 
 constexpr std::string_view kMagic = "Vorla-SQL XMLSTAND\n";
-constexpr uint64_t kFormat = 2;
+constexpr uint64_t kFormat = 3;
 // A file changed again within its time stamp's granule after it was read shows the
 // same stamp. Granules reach two seconds (FAT); entries last written less than this
 // before the run began are read again.
@@ -168,6 +168,8 @@ bool ParseKept(KeptReads& kept, const ConversionInput& input) {
   if (body.substr(0, binding.size()) != binding) return false;
   Reader r{body, binding.size()};
   kept.trustedBefore = r.Signed();
+  const std::string collation = plat::CollationIdentity();
+  kept.orderKnown = r.Text() == collation && !collation.empty();
   // The file entries, then the folder entries: a path, then the record.
   size_t foldersAt = 0;
   for (const bool files : {true, false}) {
@@ -186,6 +188,7 @@ bool ParseKept(KeptReads& kept, const ConversionInput& input) {
       path.resize(shared);
       path += rest;
       KeptReads::Old e{};
+      e.rank = static_cast<uint32_t>(i);
       e.pathAt = static_cast<uint32_t>(paths.size());
       e.pathLength = static_cast<uint32_t>(path.size());
       paths += path;
@@ -220,18 +223,26 @@ const KeptReads::Old* FindOld(const Part& part, std::string_view relative) {
   return it == part.old.end() || PathOf(part, *it) != relative ? nullptr : &*it;
 }
 
+// The entry of the scan's file k: as the scan found it when it looked, else by its path.
+const KeptReads::Old* OldOf(const Part& part, const ConversionInput& input, const FolderScan& scan,
+                            size_t k) {
+  if (k < scan.XmlFileKept.size())
+    return scan.XmlFileKept[k] < part.old.size() ? &part.old[scan.XmlFileKept[k]] : nullptr;
+  const std::string& path = scan.XmlFileList[k];
+  if (path.compare(0, input.StartPath.size(), input.StartPath) != 0) return nullptr;
+  return FindOld(part, std::string_view(path).substr(input.StartPath.size()));
+}
+
 // A share mounted anew numbers its files anew (sshfs, and the device of any mount).
 // When most files that look unchanged did not keep their identity, identities say
 // nothing this time; size and times still decide. Otherwise they all must keep it. One
 // file that kept it proves nothing: sshfs numbers files in the order they are first
 // asked for, so a few of them get their old numbers again.
-bool IdentitiesHold(const Part& part, const ConversionInput& input,
-                    const std::vector<std::string>& paths, const std::vector<FileStamp>& stamps) {
+bool IdentitiesHold(const Part& part, const ConversionInput& input, const FolderScan& scan) {
+  const std::vector<FileStamp>& stamps = scan.XmlFileStamps;
   size_t same = 0, alike = 0;
-  for (size_t k = 0; k < paths.size() && k < stamps.size(); ++k) {
-    const std::string& path = paths[k];
-    if (path.compare(0, input.StartPath.size(), input.StartPath) != 0) continue;
-    const KeptReads::Old* e = FindOld(part, std::string_view(path).substr(input.StartPath.size()));
+  for (size_t k = 0; k < scan.XmlFileList.size() && k < stamps.size(); ++k) {
+    const KeptReads::Old* e = OldOf(part, input, scan, k);
     if (!e) continue;
     SmallBytes times, whole;
     PutStamp(times, stamps[k], false);
@@ -260,6 +271,7 @@ KeptReads LoadKeptReads(ConversionRun& run) {
     kept.paths.clear();
     kept.folders = {};
     kept.file.clear();
+    kept.orderKnown = false;
   }
   // The path index is built: an empty path text no longer needs its own block.
   kept.paths.shrink_to_fit();
@@ -269,22 +281,23 @@ KeptReads LoadKeptReads(ConversionRun& run) {
 void PrepareRecall(KeptReads& kept, const ConversionInput& input, const FolderScan& scan) {
   kept.noted.assign(scan.XmlFileList.size(), {});
   if (!kept.old.empty())
-    kept.compareIdentity = IdentitiesHold(Files(kept), input, scan.XmlFileList, scan.XmlFileStamps);
+    kept.compareIdentity = IdentitiesHold(Files(kept), input, scan);
 }
 
 namespace {
 
-// The previous entry of the file at path, listed with stamp, when it is trusted and its
-// record begins with that stamp (the identity compared when withIdentity); stampSize:
-// the length of the stamp in the record. Numbers are written in one way only: the same
-// bytes are the same stamp.
+// The previous entry it (of the file at path unless given), listed with stamp, when it is
+// trusted and its record begins with that stamp (the identity compared when
+// withIdentity); stampSize: the length of the stamp in the record. Numbers are written
+// in one way only: the same bytes are the same stamp.
 const KeptReads::Old* SameOld(const KeptReads& kept, const Part& part,
                               const ConversionInput& input, std::string_view path,
-                              const FileStamp& stamp, bool withIdentity, size_t& stampSize) {
-  if (part.old.empty() || stamp.WriteNs == 0 || stamp.WriteNs >= kept.trustedBefore ||
-      path.compare(0, input.StartPath.size(), input.StartPath) != 0)
+                              const FileStamp& stamp, bool withIdentity, size_t& stampSize,
+                              const KeptReads::Old* it = nullptr) {
+  if (part.old.empty() || stamp.WriteNs == 0 || stamp.WriteNs >= kept.trustedBefore)
     return nullptr;
-  const KeptReads::Old* it = FindOld(part, path.substr(input.StartPath.size()));
+  if (!it && path.compare(0, input.StartPath.size(), input.StartPath) == 0)
+    it = FindOld(part, path.substr(input.StartPath.size()));
   if (!it) return nullptr;
   SmallBytes now;
   PutStamp(now, stamp, withIdentity);
@@ -342,9 +355,11 @@ std::optional<MovieEntry> RecallEntry(KeptReads& kept, const ConversionInput& in
   if (k >= scan.XmlFileStamps.size() || k >= kept.noted.size() || scan.XmlFileTimes[k] == 0)
     return std::nullopt;
   const std::string& path = scan.XmlFileList[k];
+  const KeptReads::Old* old = OldOf(Files(kept), input, scan, k);
+  if (!old) return std::nullopt;
   size_t stampSize = 0;
-  const KeptReads::Old* it =
-      SameOld(kept, Files(kept), input, path, scan.XmlFileStamps[k], kept.compareIdentity, stampSize);
+  const KeptReads::Old* it = SameOld(kept, Files(kept), input, path, scan.XmlFileStamps[k],
+                                     kept.compareIdentity, stampSize, old);
   if (!it) return std::nullopt;
   Reader r{RecordOf(Files(kept), *it), stampSize};
   if (!kept.compareIdentity) r.Number(), r.Number();
@@ -369,16 +384,17 @@ void NoteRead(KeptReads& kept, const FolderScan& scan, size_t k, const MovieEntr
 
 std::string KeptFolders(std::string_view start, const std::vector<std::string>& folders,
                         const std::vector<std::string_view>& records, size_t& count) {
-  size_t room = 16;
+  size_t room = 16, all = 0;
   count = 0;
   for (size_t i = 0; i < records.size() && i < folders.size(); ++i) {
     if (records[i].empty()) continue;
-    ++count;
+    ++all;
+    if (records[i] != OrderOnlyFolderRecord()) ++count;
     room += 12 + folders[i].size() - start.size() + records[i].size();
   }
   std::string out;
   out.reserve(room);
-  PutNumber(out, count);
+  PutNumber(out, all);
   std::string_view previous;
   for (size_t i = 0; i < records.size() && i < folders.size(); ++i) {
     if (records[i].empty()) continue;
@@ -386,6 +402,32 @@ std::string KeptFolders(std::string_view start, const std::vector<std::string>& 
     out += records[i];
   }
   return out;
+}
+
+uint32_t FindKept(const KeptReads& kept, const ConversionInput& input, std::string_view path,
+                  bool folder) {
+  const Part part = folder ? Folders(kept) : Files(kept);
+  if (part.old.empty() || path.compare(0, input.StartPath.size(), input.StartPath) != 0)
+    return kNotKept;
+  const KeptReads::Old* e = FindOld(part, path.substr(input.StartPath.size()));
+  return e ? static_cast<uint32_t>(e - part.old.data()) : kNotKept;
+}
+
+uint32_t KeptRank(const KeptReads& kept, uint32_t index, bool folder) {
+  const std::vector<KeptReads::Old>& old = folder ? kept.folders.old : kept.old;
+  return kept.orderKnown && index < old.size() ? old[index].rank : kNoRank;
+}
+
+std::string_view OrderOnlyFolderRecord() {
+  // A stamp of zeros never equals a folder's (its time is known, or it is never spared),
+  // and no names.
+  static const std::string record = [] {
+    std::string out;
+    PutStamp(out, FileStamp{});
+    PutNumber(out, 0);
+    return out;
+  }();
+  return record;
 }
 
 void DraftKeptReads(ConversionRun& run, const FolderScan& scan, KeptReads&& kept) {
@@ -441,6 +483,7 @@ void KeepReads(const ConversionRun& run) {
   std::string content(kMagic);
   content += Binding(input);
   PutSigned(content, started - kTrustMarginNs);
+  PutText(content, plat::CollationIdentity());
   content += run.Kept.Entries;
   content += run.Kept.Folders.empty() ? std::string(1, '\0') : run.Kept.Folders;
   content += Md5Hex(content);

@@ -165,6 +165,9 @@ std::thread StartWorker(std::function<void()> work);
 // Case-insensitive, locale-aware comparison key of a Windows-1252 text: keys compare
 // with plain byte order (memcmp); equal keys are for the caller to break by bytes.
 std::string CollationKey(std::string_view text);
+// What decides the order of those keys: the collation library's and rules' versions and
+// the locale. The same text, the same order; empty where that cannot be told.
+std::string CollationIdentity();
 char DecimalSeparator();
 char ThousandsSeparator();  // 0 when the locale has none
 char TimeSeparator();

@@ -77,10 +77,15 @@ char SeparatorChar(const char* utf8, char fallback) {
   return b < 0 ? fallback : static_cast<char>(b);
 }
 
+const Collator& TheCollator() {
+  static Collator collator;
+  return collator;
+}
+
 }  // namespace
 
 std::string CollationKey(std::string_view text) {
-  static Collator collator;
+  const Collator& collator = TheCollator();
   if (!collator.handle) return std::string(text);
   // Buffers kept for the run: a sort computes a key for every path of a large tree.
   thread_local std::u16string wide;
@@ -129,6 +134,18 @@ LocalTime NowLocal() {
   struct tm t;
   if (!localtime_r(&now, &t)) return {};
   return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+}
+
+std::string CollationIdentity() {
+  const Collator& collator = TheCollator();
+  if (!collator.handle) return {};
+  UVersionInfo rules;
+  ucol_getVersion(collator.handle, rules);
+  char text[U_MAX_VERSION_STRING_LENGTH] = {};
+  u_versionToString(rules, text);
+  UErrorCode status = U_ZERO_ERROR;
+  const char* locale = ucol_getLocaleByType(collator.handle, ULOC_ACTUAL_LOCALE, &status);
+  return CollationLibraryVersion() + " " + text + " " + (U_SUCCESS(status) && locale ? locale : "?");
 }
 
 std::string CollationLibraryVersion() {

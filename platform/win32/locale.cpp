@@ -39,6 +39,9 @@ std::string CollationKey(std::string_view text) {
   return key;
 }
 
+// The system's sort rules change with its updates, and it tells no version here.
+std::string CollationIdentity() { return {}; }
+
 char DecimalSeparator() { return LocaleChar(LOCALE_SDECIMAL, '.'); }
 char ThousandsSeparator() { return LocaleChar(LOCALE_STHOUSAND, 0); }
 char TimeSeparator() { return LocaleChar(LOCALE_STIME, ':'); }
