@@ -78,6 +78,18 @@ wait_cursor() {  # column row [window]: 1-based cursor position
 key() { tm send-keys -t "${2:-main}" "$1"; }         # one key, by tmux's name
 type_text() { tm send-keys -t "${2:-main}" -l "$1"; }  # plain characters
 
+# new_session args...: tm new-session with them. A server killed just before may still
+# hold its socket, and a new session can meet it dying ("server exited unexpectedly"):
+# tried again, it starts a fresh server.
+new_session() {
+  local try
+  for try in 1 2 3 4 5; do
+    tm new-session "$@" && return 0
+    sleep 0.2
+  done
+  fail "no tmux session"
+}
+
 # launch window command [after]: runs the command in the run folder in a new window
 # (the first one makes the session), then the shell command `after`. The command's
 # exit code lands in $STATE/exit.<window> last, in one step, so a wait for it also
@@ -89,7 +101,7 @@ launch() {
   if tm has-session 2>/dev/null; then
     tm new-window -d -n "$name" "$line"
   else
-    tm new-session -d -s run -n "$name" -x 80 -y 25 "$line"
+    new_session -d -s run -n "$name" -x 80 -y 25 "$line"
   fi
 }
 

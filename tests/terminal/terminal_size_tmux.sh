@@ -34,7 +34,7 @@ start() {
   shift 2
   tm kill-server 2>/dev/null || true
   rm -f "$work/exit"
-  tm new-session -d -s run -n main -x "$columns" -y "$rows" "$*; echo \$? > $work/exit; sleep 600"
+  new_session -d -s run -n main -x "$columns" -y "$rows" "$*; echo \$? > $work/exit; sleep 600"
 }
 exit_code() { poll "[ -s $work/exit ]" 30 || fail "program did not end"; cat "$work/exit"; }
 
