@@ -533,7 +533,8 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
     CollectMatches(run, scan, scan.FolderList[i], walked);
     if (!walk.plan) continue;
     // Every folder below the start keeps its place in the order, spared or not.
-    std::string_view record = std::string_view(walk.records).substr(walked.recordAt, walked.recordLength);
+    std::string_view record =
+        std::string_view(walk.records).substr(walked.recordAt, walked.recordLength);
     if (record.empty() && folderOrder[i] != 0) record = OrderOnlyFolderRecord();
     records.push_back(record);
   }
@@ -547,7 +548,8 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
   if (!walk.plan || !walk.plan->kept || walk.plan->kept->old.empty()) scan.XmlFileKept.clear();
   if (walk.plan && walk.plan->kept) {
     ranks.reserve(scan.XmlFileKept.size());
-    for (uint32_t index : scan.XmlFileKept) ranks.push_back(KeptRank(*walk.plan->kept, index, false));
+    for (uint32_t index : scan.XmlFileKept)
+      ranks.push_back(KeptRank(*walk.plan->kept, index, false));
   }
   std::vector<size_t> order = SortPaths(scan.XmlFileList, run.Workers, ranks);
   std::vector<uint32_t>().swap(ranks);

@@ -2,10 +2,11 @@
 //
 // Layout: a magic line, the binding (format, program version, start path, table,
 // FolderAsUtf8), the time before which entries are trusted, the collation the scan
-// sorted by, the file entries in the scan's order, the folder entries in the scan's order, and the MD5 of everything
-// before it. Numbers are
-// unsigned LEB128 (signed ones zigzag first); a path shares its first bytes with the
-// path before it, so a movie takes about seventy bytes, and its folder thirty more.
+// sorted by, the file entries in the scan's order, the folder entries in the scan's
+// order (every folder below the start, for its place), and the MD5 of everything before
+// it. Numbers are unsigned LEB128 (signed ones zigzag first); a path shares its first
+// bytes with the path before it, so a movie takes about seventy bytes, and its folder
+// thirty more.
 #include "conversion/kept_reads.h"
 
 #include <algorithm>

@@ -51,7 +51,7 @@ int Finish(int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  plat::SetUpProcessMemory();
+  plat::SetUpProcessMemory(argv);
   const std::vector<std::string> args = plat::CommandLineArguments(argc, argv);
   if (!args.empty()) return AnswerArguments(args);
   int code = 0;

@@ -194,11 +194,13 @@ inline constexpr bool kWindows = true;
 inline constexpr bool kWindows = false;
 #endif
 
-// Called first thing: blocks of a quarter megabyte and more come from the system and go
-// back to it when freed. glibc otherwise raises that bound to the largest block freed so
-// far, after which a conversion's big lists stay in the heap, which each thread grows
-// on its own: the run's peak memory grew by a tenth.
-void SetUpProcessMemory();
+// Called first thing, with main's argv: blocks of a quarter megabyte and more come from
+// the system and go back to it when freed. glibc otherwise raises that bound to the
+// largest block freed so far, after which a conversion's big lists stay in the heap,
+// which each thread grows on its own: the run's peak memory grew by a tenth. On Linux
+// the program may start itself anew here, once, for huge pages (same process, same
+// arguments).
+void SetUpProcessMemory(char** argv);
 
 // The program's arguments after its own name, as UTF-8 where the system knows their
 // encoding (POSIX passes the bytes as given, which need not be UTF-8).

@@ -8,7 +8,9 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
+#include <gnu/libc-version.h>
 #include <malloc.h>
+#include <sys/auxv.h>
 #endif
 
 #include <cerrno>
@@ -240,9 +242,56 @@ void ReleaseInstanceLocks() {
 
 }  // namespace posix
 
-void SetUpProcessMemory() {
+namespace {
+
 #if defined(__GLIBC__)
+// A page first touched costs a trap into the kernel, under a hypervisor some ten
+// microseconds: a rebuild touches tens of thousands. glibc takes its heap in huge pages
+// (2 MB a trap) where the kernel gives them on request, but only when its tunables say
+// so, and it reads them once, at start.
+constexpr std::string_view kHugePages = "glibc.malloc.hugetlb=1";
+
+bool HugePagesOnRequest() {
+  std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string line;
+  return std::getline(mode, line) && line.find("[madvise]") != std::string::npos;
+}
+
+bool GlibcTakesHugePages() {
+  int major = 0, minor = 0;
+  return std::sscanf(gnu_get_libc_version(), "%d.%d", &major, &minor) == 2 &&
+         (major > 2 || (major == 2 && minor >= 35));
+}
+
+// Starts the program anew, once, with the tunable added; where that cannot be done as
+// it was started, it goes on as it is.
+void RestartWithHugePages(char** argv) {
+  const char* set = std::getenv("GLIBC_TUNABLES");
+  const std::string before = set ? set : "";
+  if (before.find("glibc.malloc.hugetlb") != std::string::npos) return;  // ours, or the user's
+  // Started through the dynamic loader by name (/proc/self/exe is the loader then), or
+  // with raised rights (tunables are ignored then).
+  if (argv == nullptr || argv[0] == nullptr || getauxval(AT_BASE) == 0 ||
+      getauxval(AT_SECURE) != 0)
+    return;
+  if (!GlibcTakesHugePages() || !HugePagesOnRequest()) return;
+  const std::string value =
+      before.empty() ? std::string(kHugePages) : before + ":" + std::string(kHugePages);
+  if (setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0) return;
+  execv("/proc/self/exe", argv);
+  if (set) setenv("GLIBC_TUNABLES", before.c_str(), 1);
+  else unsetenv("GLIBC_TUNABLES");
+}
+#endif
+
+}  // namespace
+
+void SetUpProcessMemory(char** argv) {
+#if defined(__GLIBC__)
+  RestartWithHugePages(argv);
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#else
+  (void)argv;
 #endif
 }
 

@@ -108,6 +108,6 @@ void EndProcessNow(int exitCode) {
   ExitProcess(static_cast<UINT>(exitCode));
 }
 
-void SetUpProcessMemory() {}
+void SetUpProcessMemory(char**) {}
 
 }  // namespace plat
