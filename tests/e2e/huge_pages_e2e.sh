@@ -22,7 +22,10 @@ fi
 [ "$(starts)" = "$expected" ] || fail "started $(starts) times, not $expected"
 [ "$(starts GLIBC_TUNABLES=glibc.malloc.hugetlb=0)" = 1 ] || fail "the user's own setting was overridden"
 [ "$(starts GLIBC_TUNABLES=glibc.malloc.tcache_count=5)" = "$expected" ] || fail "another tunable"
-loader=$(readelf -l "$RUN/vorla-sql" 2>/dev/null | sed -n 's/.*Requesting program interpreter: \(.*\)]/\1/p')
+loader=
+if command -v readelf >/dev/null; then
+  loader=$(readelf -l "$RUN/vorla-sql" | sed -n 's/.*Requesting program interpreter: \(.*\)]/\1/p')
+fi
 if [ -n "$loader" ] && [ -x "$loader" ]; then
   (cd "$RUN" && "$loader" ./vorla-sql --version) >"$T/out" 2>"$T/err" || fail "through $loader: $(cat "$T/err")"
   grep -q '^Vorla-SQL ' "$T/out" || fail "through $loader: $(cat "$T/out")"
