@@ -180,13 +180,13 @@ plat::ReadAlong ReadAlongFor(const std::string& base, const ReadPlan& plan, List
 // a few.
 constexpr size_t kNamesAskedAtMost = 4;
 
-// The folder's entries without reading it, when the kept file has its names and the
-// folder's stamp is as it was then.
+// The folder's entries without reading it, when the kept file has its names (at index)
+// and the folder's stamp is as it was then.
 bool RecallListing(const std::string& base, const FileStamp& stamp, const ReadPlan& plan,
-                   Listing& listing) {
+                   uint32_t index, Listing& listing) {
   if (!plan.kept) return false;
   thread_local std::vector<std::string_view> names;
-  if (!RecallNames(*plan.kept, plan.input, base, stamp, names) ||
+  if (!RecallNames(*plan.kept, plan.input, index, stamp, names) ||
       names.size() > kNamesAskedAtMost ||
       !plat::DescribeListed(base, names, MatchesXmlPattern, listing.entries))
     return false;
@@ -204,16 +204,19 @@ Listing ListEntries(const std::string& base, const StartFolderCheck& start, bool
     return listing;
   }
   // A folder gone or refused simply has no subfolders.
+  // The folder's entry in the kept file, looked up once: for its names and its place.
+  const uint32_t kept = plan && plan->kept && !isStart
+                            ? FindKept(*plan->kept, plan->input, base, true)
+                            : kNotKept;
   plat::ReadAlong along;
-  if (!isStart && plan && RecallListing(base, stamp, *plan, listing)) {
+  if (!isStart && plan && RecallListing(base, stamp, *plan, kept, listing)) {
     // Its files are asked for one by one already; those changed are read at their turn.
   } else {
     if (plan) along = ReadAlongFor(base, *plan, listing);
     listing.listed = plat::ListFolder(base, MatchesXmlPattern, listing.entries,
                                       plan ? &along : nullptr, &listing.onlyFiles);
   }
-  if (plan && plan->kept && plan->kept->orderKnown && !isStart)
-    listing.rank = KeptRank(*plan->kept, FindKept(*plan->kept, plan->input, base, true), true);
+  if (plan && plan->kept) listing.rank = KeptRank(*plan->kept, kept, true);
   if (!listing.listed) {
     listing.reads.clear();
     listing.readAt.clear();
@@ -368,11 +371,13 @@ void CollectMatches(ConversionRun& run, FolderScan& scan, const std::string& bas
   Report(run, Progress::FolderCollected);
 }
 
-void Permute(std::vector<std::string>& paths, const std::vector<size_t>& order) {
-  std::vector<std::string> sorted;
-  sorted.reserve(paths.size());
-  for (size_t i : order) sorted.push_back(std::move(paths[i]));
-  paths = std::move(sorted);
+// Puts the items in the order of their indexes in order.
+template <class T>
+void Reorder(std::vector<T>& items, const std::vector<size_t>& order) {
+  std::vector<T> sorted;
+  sorted.reserve(order.size());
+  for (size_t i : order) sorted.push_back(std::move(items[i]));
+  items = std::move(sorted);
 }
 
 // Collation keys of paths [begin, end), side by side in one block.
@@ -421,7 +426,7 @@ std::vector<size_t> SortPaths(std::vector<std::string>& paths, int threads,
   if (ranks.size() == paths.size() && !paths.empty()) {
     std::vector<size_t> order = RankOrder(ranks);
     if (!order.empty()) {
-      Permute(paths, order);
+      Reorder(paths, order);
       return order;
     }
   }
@@ -457,7 +462,7 @@ std::vector<size_t> SortPaths(std::vector<std::string>& paths, int threads,
     int c = keys[a].compare(keys[b]);
     return c != 0 ? c < 0 : paths[a] < paths[b];
   });
-  Permute(paths, order);
+  Reorder(paths, order);
   return order;
 }
 
@@ -546,33 +551,14 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
   scan.Start = std::move(walk.start);
   // Without a kept file's entries nothing was looked up there.
   if (!walk.plan || !walk.plan->kept || walk.plan->kept->old.empty()) scan.XmlFileKept.clear();
-  if (walk.plan && walk.plan->kept) {
-    ranks.reserve(scan.XmlFileKept.size());
-    for (uint32_t index : scan.XmlFileKept)
-      ranks.push_back(KeptRank(*walk.plan->kept, index, false));
-  }
+  ranks.reserve(scan.XmlFileKept.size());
+  for (uint32_t index : scan.XmlFileKept) ranks.push_back(KeptRank(*walk.plan->kept, index, false));
   std::vector<size_t> order = SortPaths(scan.XmlFileList, run.Workers, ranks);
   std::vector<uint32_t>().swap(ranks);
-  std::vector<int64_t> times;
-  times.reserve(order.size());
-  for (size_t i : order) times.push_back(scan.XmlFileTimes[i]);
-  scan.XmlFileTimes = std::move(times);
-  std::vector<FileStamp> stamps;
-  stamps.reserve(order.size());
-  for (size_t i : order) stamps.push_back(scan.XmlFileStamps[i]);
-  scan.XmlFileStamps = std::move(stamps);
-  std::vector<uint64_t> readAt;
-  readAt.reserve(order.size());
-  for (size_t i : order) readAt.push_back(scan.XmlFileReadAt[i]);
-  scan.XmlFileReadAt = std::move(readAt);
-  if (scan.XmlFileKept.size() == order.size()) {
-    std::vector<uint32_t> kept;
-    kept.reserve(order.size());
-    for (size_t i : order) kept.push_back(scan.XmlFileKept[i]);
-    scan.XmlFileKept = std::move(kept);
-  } else {
-    scan.XmlFileKept.clear();
-  }
+  Reorder(scan.XmlFileTimes, order);
+  Reorder(scan.XmlFileStamps, order);
+  Reorder(scan.XmlFileReadAt, order);
+  if (!scan.XmlFileKept.empty()) Reorder(scan.XmlFileKept, order);
   scan.XmlReads = std::move(walk.reads);
   scan.XmlReads.shrink_to_fit();  // it grew by doubling; the run's fullest moment comes later
   return scan;

@@ -319,11 +319,13 @@ void AppendFolderRecord(std::string& out, const FileStamp& stamp,
     if (e.name != "." && e.name != "..") (out += e.name) += '\0';
 }
 
-bool RecallNames(const KeptReads& kept, const ConversionInput& input, std::string_view folder,
+bool RecallNames(const KeptReads& kept, const ConversionInput& input, uint32_t index,
                  const FileStamp& stamp, std::vector<std::string_view>& names) {
   names.clear();
+  if (index >= kept.folders.old.size()) return false;
   size_t stampSize = 0;
-  const KeptReads::Old* it = SameOld(kept, Folders(kept), input, folder, stamp, false, stampSize);
+  const KeptReads::Old* it = SameOld(kept, Folders(kept), input, {}, stamp, false, stampSize,
+                                     &kept.folders.old[index]);
   if (!it) return false;
   Reader r{RecordOf(Folders(kept), *it), stampSize};
   r.Number(), r.Number();  // the identity

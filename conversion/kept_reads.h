@@ -81,9 +81,9 @@ std::string KeptFolders(std::string_view start, const std::vector<std::string>& 
 void DraftKeptFolders(ConversionRun& run, KeptReads& kept, std::string&& part, size_t count);
 // The names the folder's listing kept at the last run, when its stamp is trusted and as
 // then (size and times: a share mounted anew numbers its folders anew, and a folder put
-// in another's place shows a new change time where the system keeps one); views into
-// kept.folders.
-bool RecallNames(const KeptReads& kept, const ConversionInput& input, std::string_view folder,
+// in another's place shows a new change time where the system keeps one); index: the
+// folder's entry (FindKept); views into kept.folders.
+bool RecallNames(const KeptReads& kept, const ConversionInput& input, uint32_t index,
                  const FileStamp& stamp, std::vector<std::string_view>& names);
 
 // The previous file's entry of a file (folder: of a folder) at path, as an index into

@@ -145,7 +145,8 @@ std::string CollationIdentity() {
   u_versionToString(rules, text);
   UErrorCode status = U_ZERO_ERROR;
   const char* locale = ucol_getLocaleByType(collator.handle, ULOC_ACTUAL_LOCALE, &status);
-  return CollationLibraryVersion() + " " + text + " " + (U_SUCCESS(status) && locale ? locale : "?");
+  return CollationLibraryVersion() + " " + text + " " +
+         (U_SUCCESS(status) && locale ? locale : "?");
 }
 
 std::string CollationLibraryVersion() {
