@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -25,6 +26,16 @@ struct FolderIdHash {
   }
 };
 
+// A subfolder the kept file knows, described by its parent's listing as its own
+// listing would have ("." and ".." aside, which the walk passes over): its job then
+// asks nothing again.
+struct Described {
+  std::string name;
+  std::vector<plat::DirEntry> entries;
+  uint32_t rank = kNoRank;
+  std::vector<uint32_t> kept;
+};
+
 // The *.XML entries a folder showed while the walk listed it, so collecting them
 // needs no second listing, and what those read along gave.
 struct FolderXml {
@@ -36,6 +47,7 @@ struct FolderXml {
   uint32_t recordAt = 0, recordLength = 0;  // in the walk's folder records
   uint32_t rank = kNoRank;     // its place in the last run's order
   std::vector<uint32_t> kept;  // same order: each entry's in the kept file (kNotKept: none)
+  std::unique_ptr<Described> described;  // by its parent's listing, until its job takes it
 };
 
 // What the walk's workers read along with a listing: every movie file but those the
@@ -43,6 +55,29 @@ struct FolderXml {
 struct ReadPlan {
   ConversionInput input;  // without its callbacks
   std::shared_ptr<const KeptReads> kept;
+};
+
+// One folder's entries, as a worker fetches them.
+struct Listing {
+  bool listed = false;
+  std::vector<plat::DirEntry> entries;
+  plat::FileFailure failure;  // why it was not listed
+  std::string failedPath;     // the folder that failed: this one or a subfolder
+  plat::FolderId self;        // the start folder's identity, asked by its listing only
+  bool onlyFiles = false;     // what was left out stays out while no name changes
+  bool recalled = false;      // the names came from the kept file, the folder was not read
+  // What files read along gave, packed, and where each name's lies; a listing tried
+  // again may give a name twice, the last one counts.
+  std::string reads;
+  std::vector<std::pair<std::string, uint64_t>> readAt;
+  // Asked here so the main thread need not: the folder's place in the last run's order,
+  // and each entry's in the kept file (same order; empty when there is none).
+  uint32_t rank = kNoRank;
+  std::vector<uint32_t> kept;
+  // Subfolders described by this listing, in name order, and the kept file's entry of
+  // the one being described.
+  std::vector<Described> below;
+  uint32_t belowKept = kNotKept;
 };
 
 // One walk of the tree: the folders found so far and what makes membership fast.
@@ -134,24 +169,32 @@ bool IsSubfolder(const plat::DirEntry& e) {
          e.name != "..";
 }
 
-// One folder's entries, as a worker fetches them.
-struct Listing {
-  bool listed = false;
-  std::vector<plat::DirEntry> entries;
-  plat::FileFailure failure;  // why it was not listed
-  std::string failedPath;     // the folder that failed: this one or a subfolder
-  plat::FolderId self;        // the start folder's identity, asked by its listing only
-  bool onlyFiles = false;     // what was left out stays out while no name changes
-  bool recalled = false;      // the names came from the kept file, the folder was not read
-  // What files read along gave, packed, and where each name's lies; a listing tried
-  // again may give a name twice, the last one counts.
-  std::string reads;
-  std::vector<std::pair<std::string, uint64_t>> readAt;
-  // Asked here so the main thread need not: the folder's place in the last run's order,
-  // and each entry's in the kept file (same order; empty when there is none).
-  uint32_t rank = kNoRank;
-  std::vector<uint32_t> kept;
-};
+// Each listed movie file's entry in the kept file, looked up once here, on a worker.
+void FindKeptFiles(const std::string& base, const ReadPlan& plan,
+                   const std::vector<plat::DirEntry>& entries, std::vector<uint32_t>& kept) {
+  if (!plan.kept || plan.kept->old.empty()) return;
+  thread_local std::string path;
+  kept.reserve(entries.size());
+  for (const plat::DirEntry& e : entries) {
+    uint32_t index = kNotKept;
+    if (MatchesXmlPattern(e.name) && IsMovieFile(e))
+      index = FindKept(*plan.kept, plan.input, path.assign(base).append(e.name), false);
+    kept.push_back(index);
+  }
+}
+
+// A folder of more names is listed even when they are known: on a share each name asked
+// for costs a round trip, one after the other, where a listing brings all their data in
+// a few.
+constexpr size_t kNamesAskedAtMost = 4;
+
+// The names the kept file gives for a folder (index: its entry there), when its stamp is
+// as it was and they are few enough to be asked for one by one.
+bool KnownNames(const ReadPlan& plan, uint32_t index, const FileStamp& stamp,
+                std::vector<std::string_view>& names) {
+  return plan.kept && RecallNames(*plan.kept, plan.input, index, stamp, names) &&
+         names.size() <= kNamesAskedAtMost;
+}
 
 // The file's text taken apart on the worker that read it: only the values stay.
 plat::ReadAlong ReadAlongFor(const std::string& base, const ReadPlan& plan, Listing& listing) {
@@ -172,13 +215,23 @@ plat::ReadAlong ReadAlongFor(const std::string& base, const ReadPlan& plan, List
     listing.readAt.emplace_back(e.name, listing.reads.size());
     AppendXmlRead(listing.reads, XmlRead{ExtractXmlValues(text), IsEmptyXml(text), longer});
   };
+  if (!plan.kept) return along;
+  along.names = [&](const plat::DirEntry& e, std::vector<std::string_view>& names) {
+    thread_local std::string path;
+    path.assign(base).append(e.name).append(1, '\\');
+    listing.belowKept = FindKept(*plan.kept, plan.input, path, true);
+    return KnownNames(plan, listing.belowKept, StampOf(e), names);
+  };
+  along.described = [&](const plat::DirEntry& e, std::vector<plat::DirEntry>&& entries) {
+    thread_local std::string path;
+    Described& sub = listing.below.emplace_back();
+    sub.name = e.name;
+    sub.entries = std::move(entries);
+    sub.rank = KeptRank(*plan.kept, listing.belowKept, true);
+    FindKeptFiles(path.assign(base).append(e.name).append(1, '\\'), plan, sub.entries, sub.kept);
+  };
   return along;
 }
-
-// A folder of more names is listed even when they are known: on a share each name asked
-// for costs a round trip, one after the other, where a listing brings all their data in
-// a few.
-constexpr size_t kNamesAskedAtMost = 4;
 
 // The folder's entries without reading it, when the kept file has its names (at index)
 // and the folder's stamp is as it was then.
@@ -186,8 +239,7 @@ bool RecallListing(const std::string& base, const FileStamp& stamp, const ReadPl
                    uint32_t index, Listing& listing) {
   if (!plan.kept) return false;
   thread_local std::vector<std::string_view> names;
-  if (!RecallNames(*plan.kept, plan.input, index, stamp, names) ||
-      names.size() > kNamesAskedAtMost ||
+  if (!KnownNames(plan, index, stamp, names) ||
       !plat::DescribeListed(base, names, MatchesXmlPattern, listing.entries))
     return false;
   listing.listed = listing.onlyFiles = listing.recalled = true;
@@ -220,19 +272,18 @@ Listing ListEntries(const std::string& base, const StartFolderCheck& start, bool
   if (!listing.listed) {
     listing.reads.clear();
     listing.readAt.clear();
+    listing.below.clear();
     listing.failure = CheckedFailure(plat::LastFileFailure(), start);
     return listing;
   }
-  if (plan && plan->kept && !plan->kept->old.empty()) {
-    thread_local std::string path;
-    listing.kept.reserve(listing.entries.size());
-    for (const plat::DirEntry& e : listing.entries) {
-      uint32_t index = kNotKept;
-      if (MatchesXmlPattern(e.name) && IsMovieFile(e))
-        index = FindKept(*plan->kept, plan->input, path.assign(base).append(e.name), false);
-      listing.kept.push_back(index);
-    }
-  }
+  if (plan) FindKeptFiles(base, *plan, listing.entries, listing.kept);
+  // In name order, as the entries; a listing tried again may describe a folder twice,
+  // the last one counts.
+  std::stable_sort(listing.below.begin(), listing.below.end(),
+                   [](const Described& a, const Described& b) { return a.name < b.name; });
+  auto last = std::unique(listing.below.rbegin(), listing.below.rend(),
+                          [](const Described& a, const Described& b) { return a.name == b.name; });
+  listing.below.erase(listing.below.begin(), last.base());
   // Where the listing gives no identities, the worker asks for them, so the main thread
   // waits on no file system call. A subfolder gone meanwhile is taken by its name.
   for (plat::DirEntry& e : listing.entries) {
@@ -246,6 +297,16 @@ Listing ListEntries(const std::string& base, const StartFolderCheck& start, bool
     listing.failedPath = sub;
     return listing;
   }
+  return listing;
+}
+
+Listing DescribedListing(const std::string& base, Described&& described) {
+  Listing listing;
+  listing.listed = listing.onlyFiles = listing.recalled = true;
+  listing.failedPath = base;
+  listing.entries = std::move(described.entries);
+  listing.rank = described.rank;
+  listing.kept = std::move(described.kept);
   return listing;
 }
 
@@ -283,12 +344,16 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
   const uint64_t readsAt = walk.reads.size();
   walk.reads += listing.reads;
   std::string path;
+  auto below = listing.below.begin();
   for (size_t j = 0; j < listing.entries.size(); ++j) {
     plat::DirEntry& e = listing.entries[j];
     if (IsSubfolder(e)) {
       path.reserve(base.size() + e.name.size() + 1);
       path.assign(base).append(e.name).append(1, '\\');
       if (AddFolder(walk, std::move(path), e.folder, StampOf(e))) {
+        while (below != listing.below.end() && below->name < e.name) ++below;
+        if (below != listing.below.end() && below->name == e.name)
+          walk.xml.back().described = std::make_unique<Described>(std::move(*below));
         ++counters.FolderCount;
         Report(walk.run, Progress::FolderFound);
       }
@@ -330,7 +395,9 @@ void WalkTree(Walk& walk) {
           walk.folders.size(),
           [&](size_t k) {
             return [base = walk.folders[k], start = walk.start, k, plan = walk.plan,
-                    stamp = walk.xml[k].stamp] {
+                    stamp = walk.xml[k].stamp,
+                    described = std::move(walk.xml[k].described)]() mutable {
+              if (described) return DescribedListing(base, std::move(*described));
               return ListEntries(base, start, k == 0, plan.get(), stamp);
             };
           },

@@ -203,6 +203,55 @@ void AddDots(std::vector<DirEntry>& out, size_t first, const Matches& matches) {
   out.insert(out.begin() + static_cast<std::ptrdiff_t>(first), dots.begin(), dots.end());
 }
 
+// DescribeListed's work on a folder at hostPrefix (empty or ending in "/", relative to
+// dirFd); noteFolder(entry, hostName) hears of each subfolder.
+template <class NoteFolder>
+bool DescribeNames(int dirFd, const std::string& hostPrefix,
+                   const std::vector<std::string_view>& names,
+                   bool (*keepName)(std::string_view), std::vector<DirEntry>& out,
+                   const NoteFolder& noteFolder) {
+  thread_local std::string path, candidates[2];
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string_view name = names[i];
+    // Sorted and unique, as a listing gives them: two host names of one program name
+    // cannot be told apart by asking.
+    if (name.empty() || name == "." || name == ".." || (i > 0 && names[i - 1] >= name))
+      return false;
+    if (posix::HostNameCandidates(name, candidates) != 1 ||
+        posix::ProgramName(candidates[0]) != name)
+      return false;
+    path.assign(hostPrefix).append(candidates[0]);
+    DirEntry entry;
+    if (!DescribeEntry(dirFd, path.c_str(), std::string(name), entry)) return false;
+    if (entry.attributes & AttrDirectory) noteFolder(entry, candidates[0]);
+    else if (!keepName(entry.name)) return false;
+    out.push_back(std::move(entry));
+  }
+  return true;
+}
+
+// A subfolder the listing's caller knows the names of, described through the listing's
+// open folder: no path to resolve, no lookup from the root, no job of its own.
+bool DescribeBelow(int dirFd, std::string_view folderKey, const std::string& hostFolder,
+                   const char* hostName, const DirEntry& folder, bool (*keepName)(std::string_view),
+                   const ReadAlong& along) {
+  thread_local std::vector<std::string_view> names;
+  names.clear();
+  if (!along.names(folder, names)) return false;
+  std::vector<DirEntry> entries;
+  std::string prefix = std::string(hostName) + '/';
+  posix::ListedFolderNotes notes;
+  if (!DescribeNames(dirFd, prefix, names, keepName, entries,
+                     [&](const DirEntry& entry, std::string_view sub) {
+                       const std::string key = std::string(folderKey) + '\\' + folder.name;
+                       notes.Add(key, hostFolder + '/' + hostName, entry.name, sub);
+                     }))
+    return false;
+  notes.Commit();
+  along.described(folder, std::move(entries));
+  return true;
+}
+
 // Lists a resolved folder; its subfolders go into the resolution cache under
 // folderKey, so the walk that enters them next needs no lookup for their paths. With
 // keepName, only folders and the names it accepts are kept.
@@ -242,8 +291,11 @@ bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey, b
       errno = err;
       return false;
     }
-    if (entry.attributes & AttrDirectory) notes.Add(folderKey, hostFolder, entry.name, name);
-    else if (!kept) {
+    if (entry.attributes & AttrDirectory) {
+      if (!along || !along->names ||
+          !DescribeBelow(fd, folderKey, hostFolder, hostName, entry, keepName, *along))
+        notes.Add(folderKey, hostFolder, entry.name, name);
+    } else if (!kept) {
       onlyFiles = false;  // a link or an entry of unknown type: what it is may change
       continue;
     }
@@ -326,23 +378,11 @@ bool DescribeListed(std::string_view folder, const std::vector<std::string_view>
   if (!ParseProgramPath(folder, p) || !ResolveFolder(p, p.parts.size(), host)) return false;
   const std::string key = posix::FolderKey(p, p.parts.size());
   posix::ListedFolderNotes notes;
-  std::string path, candidates[2];
-  for (size_t i = 0; i < names.size(); ++i) {
-    const std::string_view name = names[i];
-    // Sorted and unique, as a listing gives them: two host names of one program name
-    // cannot be told apart by asking.
-    if (name.empty() || name == "." || name == ".." || (i > 0 && names[i - 1] >= name))
-      return false;
-    if (posix::HostNameCandidates(name, candidates) != 1 ||
-        posix::ProgramName(candidates[0]) != name)
-      return false;
-    path.assign(host).append(1, '/').append(candidates[0]);
-    DirEntry entry;
-    if (!DescribeEntry(AT_FDCWD, path.c_str(), std::string(name), entry)) return false;
-    if (entry.attributes & AttrDirectory) notes.Add(key, host, entry.name, candidates[0]);
-    else if (!keepName(entry.name)) return false;
-    out.push_back(std::move(entry));
-  }
+  if (!DescribeNames(AT_FDCWD, host + '/', names, keepName, out,
+                     [&](const DirEntry& entry, std::string_view hostName) {
+                       notes.Add(key, host, entry.name, hostName);
+                     }))
+    return false;
   notes.Commit();
   if (!p.parts.empty()) AddDots(out, 0, [](std::u32string_view) { return true; });
   return true;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -301,6 +302,61 @@ TEST_F(FileTree, KnownNamesAreDescribedAsTheWalkListingGivesThem) {
   fs::create_symlink(reihe / "cover.jpg", reihe / "cover-verweis.jpg");
   ASSERT_TRUE(plat::ListFolder(folder, +xml, listed, nullptr, &onlyFiles));
   EXPECT_FALSE(onlyFiles);
+}
+
+// The listing of a folder describes a subfolder whose names the caller knows as
+// DescribeListed does, through the folder it has open; names it cannot ask for exactly
+// leave that subfolder to the caller and the listing itself as it was.
+TEST_F(FileTree, AListingDescribesKnownSubfoldersAsDescribeListedDoes) {
+  const fs::path reihe = host_ / "Filme" / "Reihe";
+  fs::create_directories(reihe / "Teil 1");
+  Put(reihe / "Teil 1" / "movie.xml", "<movie/>");
+  Put(reihe / "Übersicht.xml", "<movie>x</movie>");
+  auto xml = [](std::string_view name) { return name.size() > 4 && name.substr(name.size() - 4) == ".xml"; };
+  const std::vector<std::string_view> known = {"Teil 1", "\xDC" "bersicht.xml"};
+  std::vector<plat::DirEntry> expected, plain;
+  ASSERT_TRUE(plat::DescribeListed(Filme() + "Reihe\\", known, +xml, expected));
+  expected.erase(expected.begin(), expected.begin() + 2);  // "." and ".."
+  ASSERT_TRUE(plat::ListFolder(Filme(), +xml, plain));
+
+  const struct {
+    const char* what;
+    std::vector<std::string_view> names;
+    bool described;
+  } cases[] = {
+      {"the names as they are", known, true},
+      {"a name gone", {"Teil 1", "Teil 2"}, false},
+      {"out of order", {known[1], known[0]}, false},
+      {"a dot", {"..", "Teil 1"}, false},
+  };
+  for (const auto& c : cases) {
+    std::map<std::string, std::vector<plat::DirEntry>> described;
+    plat::ReadAlong along;
+    along.want = [](const plat::DirEntry&) { return false; };
+    along.names = [&](const plat::DirEntry& folder, std::vector<std::string_view>& names) {
+      if (folder.name != "Reihe") return false;
+      names = c.names;
+      return true;
+    };
+    along.described = [&](const plat::DirEntry& folder, std::vector<plat::DirEntry>&& entries) {
+      described[folder.name] = std::move(entries);
+    };
+    std::vector<plat::DirEntry> listed;
+    ASSERT_TRUE(plat::ListFolder(Filme(), +xml, listed, &along)) << c.what;
+    EXPECT_EQ(Names(listed), Names(plain)) << c.what;
+    ASSERT_EQ(described.size(), c.described ? 1u : 0u) << c.what;
+    if (!c.described) continue;
+    const std::vector<plat::DirEntry>& d = described["Reihe"];
+    ASSERT_EQ(Names(d), Names(expected));
+    for (size_t i = 0; i < d.size(); ++i) {
+      EXPECT_EQ(d[i].attributes, expected[i].attributes) << d[i].name;
+      EXPECT_EQ(d[i].writeTimeNs, expected[i].writeTimeNs) << d[i].name;
+      EXPECT_EQ(d[i].changeTimeNs, expected[i].changeTimeNs) << d[i].name;
+      EXPECT_EQ(d[i].size, expected[i].size) << d[i].name;
+      EXPECT_EQ(d[i].folder, expected[i].folder) << d[i].name;
+      EXPECT_EQ(d[i].fileId, expected[i].fileId) << d[i].name;
+    }
+  }
 }
 
 TEST_F(FileTree, LastWriteTimeIsFileTimeInUtc) {
