@@ -157,10 +157,21 @@ bool MatchesXmlPattern(std::string_view name) {
          (ext[3] | 0x20) == 'l';
 }
 
+// Whether the name without its extension is "VIEW" in any letter case; asked of every
+// movie file more than once, so without a text made for it.
+bool IsViewName(std::string_view name) {
+  name.remove_prefix(std::min(name.size(), name.find_last_of("\\:") + 1));
+  name = name.substr(0, name.rfind('.'));
+  if (name.size() != 4) return false;
+  for (size_t i = 0; i < 4; ++i)
+    if (UpperCp1252(static_cast<unsigned char>(name[i])) != "VIEW"[i]) return false;
+  return true;
+}
+
 // A listed *.XML entry that is a movie's file: no folder, nothing hidden, no VIEW.XML.
 bool IsMovieFile(const plat::DirEntry& e) {
   return (e.attributes & (plat::AttrDirectory | plat::AttrSystem | plat::AttrHidden)) == 0 &&
-         UpperShort(SplitFileName(e.name).name) != "VIEW";
+         !IsViewName(e.name);
 }
 
 bool IsSubfolder(const plat::DirEntry& e) {
@@ -438,13 +449,25 @@ void CollectMatches(ConversionRun& run, FolderScan& scan, const std::string& bas
   Report(run, Progress::FolderCollected);
 }
 
-// Puts the items in the order of their indexes in order.
+// Puts the items in the order of their indexes in order, in place: a copy of a hundred
+// thousand paths would be as many blocks taken anew.
 template <class T>
 void Reorder(std::vector<T>& items, const std::vector<size_t>& order) {
-  std::vector<T> sorted;
-  sorted.reserve(order.size());
-  for (size_t i : order) sorted.push_back(std::move(items[i]));
-  items = std::move(sorted);
+  std::vector<bool> placed(order.size());
+  for (size_t start = 0; start < order.size(); ++start) {
+    if (placed[start]) continue;
+    // Follows the cycle: the place i takes the item from order[i].
+    T first = std::move(items[start]);
+    size_t i = start;
+    for (;;) {
+      placed[i] = true;
+      const size_t from = order[i];
+      if (from == start) break;
+      items[i] = std::move(items[from]);
+      i = from;
+    }
+    items[i] = std::move(first);
+  }
 }
 
 // Collation keys of paths [begin, end), side by side in one block.
@@ -584,6 +607,13 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
     plan->input.Stalled = nullptr;
     walk.plan = std::move(plan);
   }
+  // As many folders as last time, most likely: the walk's lists grow in place.
+  if (walk.plan && walk.plan->kept) {
+    const size_t folders = walk.plan->kept->folders.old.size() + 1;
+    walk.folders.reserve(folders);
+    walk.xml.reserve(folders);
+    walk.ids.reserve(folders);
+  }
   AddFolder(walk, std::string(run.Input.StartPath));
   WalkTree(walk);
   if (run.Stop.Kind != RunStop::None) return {};
@@ -600,6 +630,13 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
 
   std::vector<std::string_view> records;
   records.reserve(walk.plan ? scan.FolderList.size() : 0);
+  size_t files = 0;
+  for (const FolderXml& walked : walk.xml) files += walked.entries.size();
+  scan.XmlFileList.reserve(files);
+  scan.XmlFileTimes.reserve(files);
+  scan.XmlFileStamps.reserve(files);
+  scan.XmlFileReadAt.reserve(files);
+  scan.XmlFileKept.reserve(files);
   for (size_t i = 0; i < scan.FolderList.size(); ++i) {
     const FolderXml& walked = walk.xml[folderOrder[i]];
     CollectMatches(run, scan, scan.FolderList[i], walked);
