@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 
 #include "base/text_file.h"
 #include "platform/platform.h"
@@ -147,7 +148,10 @@ struct Part {
   const std::vector<KeptReads::Old>& old;
 };
 Part Files(const KeptReads& kept) { return {kept.file, kept.paths, kept.old}; }
-Part Folders(const KeptReads& kept) { return {kept.folders.file, kept.folders.paths, kept.folders.old}; }
+std::string_view FoldersPart(const KeptReads& kept) {
+  return std::string_view(kept.folders.file).substr(kept.folders.at, kept.folders.size);
+}
+Part Folders(const KeptReads& kept) { return {FoldersPart(kept), kept.folders.paths, kept.folders.old}; }
 
 std::string_view PathOf(const Part& part, const KeptReads::Old& e) {
   return part.paths.substr(e.pathAt, e.pathLength);
@@ -163,7 +167,11 @@ bool ParseKept(KeptReads& kept, const ConversionInput& input) {
   std::string_view all = kept.file;
   if (all.size() < kMagic.size() + 32 || all.substr(0, kMagic.size()) != kMagic) return false;
   std::string_view body = all.substr(0, all.size() - 32);
-  if (Md5Hex(body) != all.substr(body.size())) return false;
+  // The checksum is summed on a thread of its own while the entries are read; nothing of
+  // them is used unless it holds.
+  std::future<bool> sound = std::async(std::launch::async, [body, sum = all.substr(body.size())] {
+    return Md5Hex(body) == sum;
+  });
   const std::string binding = Binding(input);
   body.remove_prefix(kMagic.size());
   if (body.substr(0, binding.size()) != binding) return false;
@@ -207,11 +215,13 @@ bool ParseKept(KeptReads& kept, const ConversionInput& input) {
     });
     if (!files) foldersAt = base;
   }
-  if (!r.ok || r.at != body.size()) return false;
-  // The folders' part apart, so it can be given back once the walk is over.
-  kept.folders.file = kept.file.substr(foldersAt, kMagic.size() + body.size() - foldersAt);
-  kept.file.resize(foldersAt);
-  kept.file.shrink_to_fit();
+  if (!r.ok || r.at != body.size() || !sound.get()) return false;
+  // The folders' part apart, so it can be given back once the walk is over: it keeps the
+  // file as read, and the files' part is copied out.
+  kept.folders.at = foldersAt;
+  kept.folders.size = kMagic.size() + body.size() - foldersAt;
+  kept.folders.file = std::move(kept.file);
+  kept.file.assign(kept.folders.file, 0, foldersAt);
   return true;
 }
 
@@ -341,7 +351,7 @@ bool RecallNames(const KeptReads& kept, const ConversionInput& input, uint32_t i
 }
 
 void DraftKeptFolders(ConversionRun& run, KeptReads& kept, std::string&& part, size_t count) {
-  kept.foldersAsBefore = run.Kept.FoldersRecalled == count && part == kept.folders.file;
+  kept.foldersAsBefore = run.Kept.FoldersRecalled == count && part == FoldersPart(kept);
   run.Kept.Folders = std::move(part);
   kept.folders = {};
 }

@@ -37,7 +37,8 @@ struct KeptReads {
   std::vector<Old> old;  // sorted by path
   // The same for folders (their stamps and names), apart: the walk alone needs them.
   struct FolderPart {
-    std::string file;  // the folders' part of the previous file, records counted from it
+    std::string file;  // the previous file; its folders' part at `at`, records counted from there
+    size_t at = 0, size = 0;
     std::string paths;
     std::vector<Old> old;
   } folders;
