@@ -38,16 +38,25 @@ struct Described {
 
 // The *.XML entries a folder showed while the walk listed it, so collecting them
 // needs no second listing, and what those read along gave.
+// Its entries are in the walk's lists of them, one after the other, not in blocks of
+// their own: a hundred thousand folders would be as many blocks taken and given back.
 struct FolderXml {
   bool listed = false;
   plat::FileFailure failure;  // why it could not be listed
-  std::vector<plat::DirEntry> entries;
-  std::vector<uint64_t> readAt;  // same order: in the walk's reads, or kNotReadAlong
+  uint32_t firstXml = 0, xmlCount = 0;  // in the walk's xml lists
   FileStamp stamp;               // as its parent's listing showed it; zeros for the start
   uint32_t recordAt = 0, recordLength = 0;  // in the walk's folder records
   uint32_t rank = kNoRank;     // its place in the last run's order
-  std::vector<uint32_t> kept;  // same order: each entry's in the kept file (kNotKept: none)
   std::unique_ptr<Described> described;  // by its parent's listing, until its job takes it
+};
+
+// The *.XML entries of all folders, each folder's together, and for each: where in the
+// walk's reads its file's values lie (kNotReadAlong: not read along) and its entry in
+// the kept file (kNotKept: none).
+struct XmlLists {
+  std::vector<plat::DirEntry> entries;
+  std::vector<uint64_t> readAt;
+  std::vector<uint32_t> kept;
 };
 
 // What the walk's workers read along with a listing: every movie file but those the
@@ -94,6 +103,7 @@ struct Walk {
   bool indexed = plat::kWindows;
   std::unordered_set<plat::FolderId, FolderIdHash> ids;
   std::vector<FolderXml> xml;  // same index as folders
+  XmlLists xmlLists;
   StartFolderCheck start;
   std::shared_ptr<const ReadPlan> plan;  // null: nothing read along
   std::string reads;                     // what the files read along gave, packed
@@ -349,9 +359,8 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
     walked.recordAt = static_cast<uint32_t>(at);
     walked.recordLength = static_cast<uint32_t>(walk.records.size() - at);
   }
-  std::vector<plat::DirEntry> xml;
-  std::vector<uint64_t> readAt;
-  std::vector<uint32_t> kept;
+  XmlLists& xml = walk.xmlLists;
+  const size_t firstXml = xml.entries.size();
   const uint64_t readsAt = walk.reads.size();
   walk.reads += listing.reads;
   std::string path;
@@ -373,19 +382,18 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
     if (MatchesXmlPattern(e.name)) {
       auto read = std::find_if(listing.readAt.rbegin(), listing.readAt.rend(),
                                [&](const auto& r) { return r.first == e.name; });
-      readAt.push_back(read == listing.readAt.rend() ? FolderScan::kNotReadAlong
-                                                     : readsAt + read->second);
-      kept.push_back(j < listing.kept.size() ? listing.kept[j] : kNotKept);
-      xml.push_back(std::move(e));
+      xml.readAt.push_back(read == listing.readAt.rend() ? FolderScan::kNotReadAlong
+                                                         : readsAt + read->second);
+      xml.kept.push_back(j < listing.kept.size() ? listing.kept[j] : kNotKept);
+      xml.entries.push_back(std::move(e));
     }
   }
   FolderXml& done = walk.xml[index];  // the walk's list may have grown meanwhile
   done.listed = listing.listed;
   done.failure = std::move(listing.failure);
-  done.entries = std::move(xml);
-  done.readAt = std::move(readAt);
+  done.firstXml = static_cast<uint32_t>(firstXml);
+  done.xmlCount = static_cast<uint32_t>(xml.entries.size() - firstXml);
   done.rank = listing.rank;
-  done.kept = std::move(kept);
   Report(walk.run, Progress::FolderListed);
   return true;
 }
@@ -423,27 +431,25 @@ void WalkTree(Walk& walk) {
 }
 
 void CollectMatches(ConversionRun& run, FolderScan& scan, const std::string& base,
-                    const FolderXml& walked) {
+                    const FolderXml& walked, const XmlLists& xml) {
   ScanCountersRecord& counters = run.ScanCounters;
-  const std::vector<plat::DirEntry>& entries = walked.entries;
-  if (entries.empty()) {
+  if (walked.xmlCount == 0) {
     ++counters.EmptyFolderCount;
     Report(run, Progress::FolderWithoutXml);
     // A folder gone or refused counts as one without XML, but says why.
     Protocol(run, walked.listed ? "Dir ohne XML: " + base
                                 : "Dir nicht lesbar: " + base + " - " + walked.failure.reason);
   } else {
-    for (size_t i = 0; i < entries.size(); ++i) {
-      const plat::DirEntry& e = entries[i];
+    for (size_t i = walked.firstXml; i < walked.firstXml + walked.xmlCount; ++i) {
+      const plat::DirEntry& e = xml.entries[i];
       if (!IsMovieFile(e)) continue;
       ++counters.XmlFileCount;
       Report(run, Progress::XmlFileFound);
       scan.XmlFileList.push_back(base + e.name);
       scan.XmlFileTimes.push_back(e.lastWriteTime);
       scan.XmlFileStamps.push_back(StampOf(e));
-      scan.XmlFileReadAt.push_back(i < walked.readAt.size() ? walked.readAt[i]
-                                                            : FolderScan::kNotReadAlong);
-      scan.XmlFileKept.push_back(i < walked.kept.size() ? walked.kept[i] : kNotKept);
+      scan.XmlFileReadAt.push_back(xml.readAt[i]);
+      scan.XmlFileKept.push_back(xml.kept[i]);
     }
   }
   Report(run, Progress::FolderCollected);
@@ -599,7 +605,7 @@ plat::FileFailure CheckedFailure(plat::FileFailure failure, const StartFolderChe
 
 FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
                           std::shared_ptr<const KeptReads> kept) {
-  Walk walk{run, {}, {}, plat::kWindows, {}, {}, {}, {}, {}, {}};
+  Walk walk{run, {}, {}, plat::kWindows, {}, {}, {}, {}, {}, {}, {}};
   if (readAlong) {
     auto plan = std::make_shared<ReadPlan>(ReadPlan{run.Input, std::move(kept)});
     plan->input.Protocol = nullptr;
@@ -613,6 +619,10 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
     walk.folders.reserve(folders);
     walk.xml.reserve(folders);
     walk.ids.reserve(folders);
+    const size_t files = walk.plan->kept->old.size();
+    walk.xmlLists.entries.reserve(files);
+    walk.xmlLists.readAt.reserve(files);
+    walk.xmlLists.kept.reserve(files);
   }
   AddFolder(walk, std::string(run.Input.StartPath));
   WalkTree(walk);
@@ -630,8 +640,7 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
 
   std::vector<std::string_view> records;
   records.reserve(walk.plan ? scan.FolderList.size() : 0);
-  size_t files = 0;
-  for (const FolderXml& walked : walk.xml) files += walked.entries.size();
+  const size_t files = walk.xmlLists.entries.size();
   scan.XmlFileList.reserve(files);
   scan.XmlFileTimes.reserve(files);
   scan.XmlFileStamps.reserve(files);
@@ -639,7 +648,7 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
   scan.XmlFileKept.reserve(files);
   for (size_t i = 0; i < scan.FolderList.size(); ++i) {
     const FolderXml& walked = walk.xml[folderOrder[i]];
-    CollectMatches(run, scan, scan.FolderList[i], walked);
+    CollectMatches(run, scan, scan.FolderList[i], walked, walk.xmlLists);
     if (!walk.plan) continue;
     // Every folder below the start keeps its place in the order, spared or not.
     std::string_view record =
@@ -648,6 +657,7 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
     records.push_back(record);
   }
   walk.xml.clear();
+  walk.xmlLists = {};
   if (walk.plan)
     scan.KeptFolders = KeptFolders(run.Input.StartPath, scan.FolderList, records, scan.KeptFolderCount);
   std::vector<std::string_view>().swap(records);
