@@ -200,12 +200,14 @@ inline constexpr bool kWindows = true;
 inline constexpr bool kWindows = false;
 #endif
 
-// Called first thing, with main's argv: blocks of a quarter megabyte and more come from
-// the system and go back to it when freed. glibc otherwise raises that bound to the
-// largest block freed so far, after which a conversion's big lists stay in the heap,
-// which each thread grows on its own: the run's peak memory grew by a tenth. On Linux
-// the program may start itself anew here, once, for huge pages (same process, same
-// arguments).
+// Called first thing, with main's argv: blocks of 4 MB and more come from the system and
+// go back to it when freed. Smaller ones stay in the heap, whose pages a later block
+// takes again: memory fresh from the system costs a trap per page first touched, some
+// ten microseconds under a hypervisor, and a conversion makes and drops many lists of a
+// few megabytes. glibc otherwise raises that bound to the largest block freed so far,
+// after which even its biggest lists stay in the heap, which each thread grows on its
+// own: the run's peak memory grew by a tenth. On Linux the program may start itself anew
+// here, once, for huge pages (same process, same arguments).
 void SetUpProcessMemory(char** argv);
 
 // The program's arguments after its own name, as UTF-8 where the system knows their

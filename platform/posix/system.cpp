@@ -289,7 +289,7 @@ void RestartWithHugePages(char** argv) {
 void SetUpProcessMemory(char** argv) {
 #if defined(__GLIBC__)
   RestartWithHugePages(argv);
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
 #else
   (void)argv;
 #endif
