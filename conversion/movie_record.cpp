@@ -203,14 +203,18 @@ namespace {
 
 std::string FolderUtf8(std::string_view programForm, bool keepControls) {
   std::string out, ignored;
+  out.reserve(programForm.size());
   size_t start = 0;
   while (start <= programForm.size()) {
     size_t slash = programForm.find_first_of("/\\", start);
     if (slash == std::string_view::npos) slash = programForm.size();
     std::string_view part = programForm.substr(start, slash - start);
     // The platform names a folder by its UTF-8 bytes only when the name has no
-    // Windows-1252 form; every other name is Windows-1252 text.
-    if (cp::MixedToUtf8(part) == part && !cp::Utf8ToCp1252(part, ignored))
+    // Windows-1252 form; every other name is Windows-1252 text. Plain ASCII, the most
+    // common name by far, is the same bytes either way.
+    if (cp::IsAscii(part))
+      out += part;
+    else if (cp::MixedToUtf8(part) == part && !cp::Utf8ToCp1252(part, ignored))
       out += FromPrivateUse(part, keepControls);
     else
       out += cp::Cp1252ToUtf8(part);
