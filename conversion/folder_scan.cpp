@@ -104,6 +104,7 @@ struct Walk {
   std::unordered_set<plat::FolderId, FolderIdHash> ids;
   std::vector<FolderXml> xml;  // same index as folders
   XmlLists xmlLists;
+  std::string taking;  // the path of the folder whose listing is being taken
   StartFolderCheck start;
   std::shared_ptr<const ReadPlan> plan;  // null: nothing read along
   std::string reads;                     // what the files read along gave, packed
@@ -321,10 +322,9 @@ Listing ListEntries(const std::string& base, const StartFolderCheck& start, bool
   return listing;
 }
 
-Listing DescribedListing(const std::string& base, Described&& described) {
+Listing DescribedListing(Described&& described) {
   Listing listing;
   listing.listed = listing.onlyFiles = listing.recalled = true;
-  listing.failedPath = base;
   listing.entries = std::move(described.entries);
   listing.rank = described.rank;
   listing.kept = std::move(described.kept);
@@ -341,7 +341,8 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
     walk.start = {walk.folders[0], listing.self};
     if (listing.self != plat::FolderId{}) walk.ids.insert(listing.self);
   }
-  const std::string base = walk.folders[index];
+  std::string& base = walk.taking;  // the walk's list may grow meanwhile
+  base = walk.folders[index];
   ScanCountersRecord& counters = walk.run.ScanCounters;
   if (listing.recalled) ++walk.run.Kept.FoldersRecalled;
   // What the next run needs to spare this folder's listing; the start folder is always
@@ -413,10 +414,14 @@ void WalkTree(Walk& walk) {
       jobs.Fill(
           walk.folders.size(),
           [&](size_t k) {
-            return [base = walk.folders[k], start = walk.start, k, plan = walk.plan,
-                    stamp = walk.xml[k].stamp,
-                    described = std::move(walk.xml[k].described)]() mutable {
-              if (described) return DescribedListing(base, std::move(*described));
+            // A folder its parent's listing described needs nothing more of the walk.
+            std::unique_ptr<Described> described = std::move(walk.xml[k].described);
+            const bool list = !described;
+            return [base = list ? walk.folders[k] : std::string(),
+                    start = list ? walk.start : StartFolderCheck{}, k,
+                    plan = list ? walk.plan : nullptr, stamp = walk.xml[k].stamp,
+                    described = std::move(described)]() mutable {
+              if (described) return DescribedListing(std::move(*described));
               return ListEntries(base, start, k == 0, plan.get(), stamp);
             };
           },
@@ -605,7 +610,7 @@ plat::FileFailure CheckedFailure(plat::FileFailure failure, const StartFolderChe
 
 FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
                           std::shared_ptr<const KeptReads> kept) {
-  Walk walk{run, {}, {}, plat::kWindows, {}, {}, {}, {}, {}, {}, {}};
+  Walk walk{run, {}, {}, plat::kWindows, {}, {}, {}, {}, {}, {}, {}, {}};
   if (readAlong) {
     auto plan = std::make_shared<ReadPlan>(ReadPlan{run.Input, std::move(kept)});
     plan->input.Protocol = nullptr;
