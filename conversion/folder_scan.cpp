@@ -91,6 +91,7 @@ struct Listing {
 
 // One walk of the tree: the folders found so far and what makes membership fast.
 struct Walk {
+  explicit Walk(ConversionRun& r) : run(r) {}
   ConversionRun& run;
   std::vector<std::string> folders;
   // Membership without regard to case: a hash of the upper-cased path to the entries
@@ -105,6 +106,7 @@ struct Walk {
   std::vector<FolderXml> xml;  // same index as folders
   XmlLists xmlLists;
   std::string taking;  // the path of the folder whose listing is being taken
+  std::vector<uint32_t> toList;  // the folders a worker lists, in order: all not described
   StartFolderCheck start;
   std::shared_ptr<const ReadPlan> plan;  // null: nothing read along
   std::string reads;                     // what the files read along gave, packed
@@ -375,6 +377,8 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
         while (below != listing.below.end() && below->name < e.name) ++below;
         if (below != listing.below.end() && below->name == e.name)
           walk.xml.back().described = std::make_unique<Described>(std::move(*below));
+        else
+          walk.toList.push_back(static_cast<uint32_t>(walk.folders.size() - 1));
         ++counters.FolderCount;
         Report(walk.run, Progress::FolderFound);
       }
@@ -412,22 +416,23 @@ void WalkTree(Walk& walk) {
   try {
     for (size_t i = 0; i < walk.folders.size(); ++i) {
       jobs.Fill(
-          walk.folders.size(),
-          [&](size_t k) {
-            // A folder its parent's listing described needs nothing more of the walk.
-            std::unique_ptr<Described> described = std::move(walk.xml[k].described);
-            const bool list = !described;
-            return [base = list ? walk.folders[k] : std::string(),
-                    start = list ? walk.start : StartFolderCheck{}, k,
-                    plan = list ? walk.plan : nullptr, stamp = walk.xml[k].stamp,
-                    described = std::move(described)]() mutable {
-              if (described) return DescribedListing(std::move(*described));
+          walk.toList.size(),
+          [&](size_t j) {
+            const size_t k = walk.toList[j];
+            return [base = walk.folders[k], start = walk.start, k, plan = walk.plan,
+                    stamp = walk.xml[k].stamp] {
               return ListEntries(base, start, k == 0, plan.get(), stamp);
             };
           },
           [](const Listing& l) { return l.failure.kind == plat::FailKind::InputOutput; });
-      Listing listing = jobs.Take(kWaitTick, [&] { wait.Tick(); });
-      wait.Answered();
+      // A folder its parent's listing described is taken at once, without a worker.
+      Listing listing;
+      if (std::unique_ptr<Described> described = std::move(walk.xml[i].described)) {
+        listing = DescribedListing(std::move(*described));
+      } else {
+        listing = jobs.Take(kWaitTick, [&] { wait.Tick(); });
+        wait.Answered();
+      }
       if (!TakeListing(walk, i, std::move(listing))) return;
     }
   } catch (const WaitEnded&) {
@@ -610,7 +615,7 @@ plat::FileFailure CheckedFailure(plat::FileFailure failure, const StartFolderChe
 
 FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
                           std::shared_ptr<const KeptReads> kept) {
-  Walk walk{run, {}, {}, plat::kWindows, {}, {}, {}, {}, {}, {}, {}, {}};
+  Walk walk{run};
   if (readAlong) {
     auto plan = std::make_shared<ReadPlan>(ReadPlan{run.Input, std::move(kept)});
     plan->input.Protocol = nullptr;
@@ -630,6 +635,7 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
     walk.xmlLists.kept.reserve(files);
   }
   AddFolder(walk, std::string(run.Input.StartPath));
+  walk.toList.push_back(0);
   WalkTree(walk);
   if (run.Stop.Kind != RunStop::None) return {};
   walk.index.clear();
