@@ -64,6 +64,10 @@ struct XmlLists {
 struct ReadPlan {
   ConversionInput input;  // without its callbacks
   std::shared_ptr<const KeptReads> kept;
+  // Whether a listing describes the subfolders the kept file knows itself, one name
+  // after the other: with the few workers of a local disk. On a share each name costs a
+  // round trip, and the subfolders' own jobs ask theirs side by side.
+  bool describeBelow = false;
 };
 
 // One folder's entries, as a worker fetches them.
@@ -239,7 +243,7 @@ plat::ReadAlong ReadAlongFor(const std::string& base, const ReadPlan& plan, List
     listing.readAt.emplace_back(e.name, listing.reads.size());
     AppendXmlRead(listing.reads, XmlRead{ExtractXmlValues(text), IsEmptyXml(text), longer});
   };
-  if (!plan.kept) return along;
+  if (!plan.kept || !plan.describeBelow) return along;
   along.names = [&](const plat::DirEntry& e, std::vector<std::string_view>& names) {
     thread_local std::string path;
     path.assign(base).append(e.name).append(1, '\\');
@@ -617,7 +621,8 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
                           std::shared_ptr<const KeptReads> kept) {
   Walk walk{run};
   if (readAlong) {
-    auto plan = std::make_shared<ReadPlan>(ReadPlan{run.Input, std::move(kept)});
+    auto plan = std::make_shared<ReadPlan>(
+        ReadPlan{run.Input, std::move(kept), RunWorkers(run) <= kLocalWorkers});
     plan->input.Protocol = nullptr;
     plan->input.Observer = nullptr;
     plan->input.Stalled = nullptr;

@@ -69,7 +69,6 @@ namespace {
 // A network file system answers each call after a round trip: many calls in flight hide
 // it. A local disk gains little beyond the cores.
 constexpr int kNetworkWorkers = 32;
-constexpr int kLocalWorkers = 4;
 constexpr int kMaxWorkers = 64;
 }  // namespace
 

@@ -167,6 +167,9 @@ inline size_t BatchWindow(int workers) { return std::max<size_t>(JobWindow(worke
 // caller). 0 when the wait for that answer ended: run.Stop says why.
 int RunWorkers(ConversionRun& run);
 
+// The workers a local disk gets; more are for a share, where many calls in flight hide
+// each one's round trip.
+inline constexpr int kLocalWorkers = 4;
 // The worker count for a setting and a start folder's kind: VORLASQL_THREADS when it is
 // a number in range, else by the file system. 1 is the plain sequential run.
 int ChooseWorkerCount(std::string_view setting, bool network);
