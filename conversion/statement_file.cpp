@@ -83,13 +83,20 @@ void CommitInOrder(ConversionRun& run, TextFile& statementFile, WorkerPool& pool
                    const std::shared_ptr<KeptReads>& kept) {
   const FolderScan& scan = *shared;
   const std::vector<std::string>& files = scan.XmlFileList;
+  // What every job owns, in one block: a job takes one count of it, not three.
+  struct Owned {
+    std::shared_ptr<const ConversionInput> input;
+    std::shared_ptr<const FolderScan> scan;
+    std::shared_ptr<KeptReads> kept;
+  };
+  const auto owned = std::make_shared<const Owned>(Owned{input, shared, kept});
   BatchedJobs<MovieRead> jobs(pool, BatchWindow(pool.Threads()));
   int32_t taken = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     jobs.Fill(
         files.size(),
         [&](size_t k) {
-          return [input, shared, kept, k] { return RecallOrReadMovie(*kept, *input, *shared, k); };
+          return [owned, k] { return RecallOrReadMovie(*owned->kept, *owned->input, *owned->scan, k); };
         },
         [](const MovieRead& r) { return !r.entry && r.failure.kind == plat::FailKind::InputOutput; });
     MovieRead read = jobs.Take(kWaitTick, [&] { wait.Tick(); });
