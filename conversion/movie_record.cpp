@@ -201,20 +201,33 @@ int64_t FileTimeToUnixSeconds(int64_t fileTime) {
 
 namespace {
 
+// The platform names a folder by its UTF-8 bytes only when the name has no Windows-1252
+// form: valid UTF-8 with a character Windows-1252 lacks. Every other name is
+// Windows-1252 text.
+bool NamedInUtf8(std::string_view name) {
+  bool beyond = false;
+  for (size_t pos = 0; pos < name.size();) {
+    char32_t c;
+    const size_t length = cp::DecodeUtf8(name, pos, c);
+    if (length == 0) return false;
+    beyond = beyond || cp::UnicodeToCp1252(c) < 0;
+    pos += length;
+  }
+  return beyond;
+}
+
 std::string FolderUtf8(std::string_view programForm, bool keepControls) {
-  std::string out, ignored;
-  out.reserve(programForm.size());
+  std::string out;
+  out.reserve(programForm.size() + programForm.size() / 8);
   size_t start = 0;
   while (start <= programForm.size()) {
     size_t slash = programForm.find_first_of("/\\", start);
     if (slash == std::string_view::npos) slash = programForm.size();
     std::string_view part = programForm.substr(start, slash - start);
-    // The platform names a folder by its UTF-8 bytes only when the name has no
-    // Windows-1252 form; every other name is Windows-1252 text. Plain ASCII, the most
-    // common name by far, is the same bytes either way.
+    // Plain ASCII, the most common name by far, is the same bytes either way.
     if (cp::IsAscii(part))
       out += part;
-    else if (cp::MixedToUtf8(part) == part && !cp::Utf8ToCp1252(part, ignored))
+    else if (NamedInUtf8(part))
       out += FromPrivateUse(part, keepControls);
     else
       out += cp::Cp1252ToUtf8(part);
