@@ -47,7 +47,8 @@ struct FolderXml {
   FileStamp stamp;               // as its parent's listing showed it; zeros for the start
   uint32_t recordAt = 0, recordLength = 0;  // in the walk's folder records
   uint32_t rank = kNoRank;     // its place in the last run's order
-  std::unique_ptr<Described> described;  // by its parent's listing, until its job takes it
+  std::unique_ptr<Described> described;  // by its parent's listing, until the walk takes it
+  bool taken = false;                    // right after its parent, out of turn
 };
 
 // The *.XML entries of all folders, each folder's together, and for each: where in the
@@ -407,6 +408,21 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
   return true;
 }
 
+// Takes the subfolders from `first` on that their parent's listing described and that
+// hold no folder, right after the parent, while the workers list on: they add nothing to
+// the walk, so nothing comes out otherwise than at their turn, and their descriptions
+// are not all kept until the walk gets there.
+void TakeDescribedLeaves(Walk& walk, size_t first) {
+  for (size_t k = first; k < walk.folders.size(); ++k) {
+    std::unique_ptr<Described>& described = walk.xml[k].described;
+    if (!described || std::any_of(described->entries.begin(), described->entries.end(), IsSubfolder))
+      continue;
+    TakeListing(walk, k, DescribedListing(std::move(*described)));
+    described.reset();
+    walk.xml[k].taken = true;
+  }
+}
+
 // Lists every folder in the order found, which is level by level: a folder's subfolders
 // join the list behind everything found before them. Workers list ahead of the main
 // thread, which alone decides what joins and itself waits on no file system call. The
@@ -419,6 +435,7 @@ void WalkTree(Walk& walk) {
   ShareWait wait(walk.run);
   try {
     for (size_t i = 0; i < walk.folders.size(); ++i) {
+      if (walk.xml[i].taken) continue;
       jobs.Fill(
           walk.toList.size(),
           [&](size_t j) {
@@ -437,7 +454,9 @@ void WalkTree(Walk& walk) {
         listing = jobs.Take(kWaitTick, [&] { wait.Tick(); });
         wait.Answered();
       }
+      const size_t found = walk.folders.size();
       if (!TakeListing(walk, i, std::move(listing))) return;
+      TakeDescribedLeaves(walk, found);
     }
   } catch (const WaitEnded&) {
     pool.Abandon();
