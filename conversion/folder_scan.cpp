@@ -26,14 +26,18 @@ struct FolderIdHash {
   }
 };
 
-// A subfolder the kept file knows, described by its parent's listing as its own
-// listing would have ("." and ".." aside, which the walk passes over): its job then
-// asks nothing again.
+// A subfolder described by its parent's listing from the names the kept file knows, or
+// listed by it (one that holds no folder), as its own listing would have been ("." and
+// ".." aside, which the walk passes over): the walk then needs no job for it.
 struct Described {
   std::string name;
   std::vector<plat::DirEntry> entries;
   uint32_t rank = kNoRank;
   std::vector<uint32_t> kept;
+  bool listed = false;  // listed, its files read along; else described
+  bool onlyFiles = true;
+  std::string reads;
+  std::vector<std::pair<std::string, uint64_t>> readAt;
 };
 
 // The *.XML entries a folder showed while the walk listed it, so collecting them
@@ -88,10 +92,16 @@ struct Listing {
   // and each entry's in the kept file (same order; empty when there is none).
   uint32_t rank = kNoRank;
   std::vector<uint32_t> kept;
-  // Subfolders described by this listing, in name order, and the kept file's entry of
-  // the one being described.
+  // Subfolders described or listed by this listing, in name order.
   std::vector<Described> below;
-  uint32_t belowKept = kNotKept;
+};
+
+// What a listing keeps while it describes or lists a subfolder.
+struct Below {
+  uint32_t kept = kNotKept;  // the subfolder's entry in the kept file
+  std::string base;          // its path
+  Described listing;         // what its listing gives so far
+  plat::ReadAlong along;     // its files read along
 };
 
 // One walk of the tree: the folders found so far and what makes membership fast.
@@ -225,8 +235,10 @@ bool KnownNames(const ReadPlan& plan, uint32_t index, const FileStamp& stamp,
          names.size() <= kNamesAskedAtMost;
 }
 
-// The file's text taken apart on the worker that read it: only the values stay.
-plat::ReadAlong ReadAlongFor(const std::string& base, const ReadPlan& plan, Listing& listing) {
+// The file's text taken apart on the worker that read it: only the values stay, packed
+// into reads, each name's place in readAt.
+plat::ReadAlong FilesAlong(const std::string& base, const ReadPlan& plan, std::string& reads,
+                           std::vector<std::pair<std::string, uint64_t>>& readAt) {
   plat::ReadAlong along;
   along.limit = kMovieTextLimit;
   along.want = [&](const plat::DirEntry& e) {
@@ -241,23 +253,51 @@ plat::ReadAlong ReadAlongFor(const std::string& base, const ReadPlan& plan, List
     if (text.capacity() > (1u << 20)) std::string().swap(text);
     text.assign(bytes);
     CleanMovieText(text);
-    listing.readAt.emplace_back(e.name, listing.reads.size());
-    AppendXmlRead(listing.reads, XmlRead{ExtractXmlValues(text), IsEmptyXml(text), longer});
+    readAt.emplace_back(e.name, reads.size());
+    AppendXmlRead(reads, XmlRead{ExtractXmlValues(text), IsEmptyXml(text), longer});
   };
-  if (!plan.kept || !plan.describeBelow) return along;
-  along.names = [&](const plat::DirEntry& e, std::vector<std::string_view>& names) {
-    thread_local std::string path;
-    path.assign(base).append(e.name).append(1, '\\');
-    listing.belowKept = FindKept(*plan.kept, plan.input, path, true);
-    return KnownNames(plan, listing.belowKept, StampOf(e), names);
+  return along;
+}
+
+// The same for a listing, which with the few workers of a local disk also describes or
+// lists its subfolders where it can, so they need no job of their own.
+plat::ReadAlong ReadAlongFor(const std::string& base, const ReadPlan& plan, Listing& listing,
+                             Below& below) {
+  plat::ReadAlong along = FilesAlong(base, plan, listing.reads, listing.readAt);
+  if (!plan.describeBelow) return along;
+  // The subfolder's entry in the kept file and its place in the order.
+  const auto enter = [&](const plat::DirEntry& e) {
+    below.base.assign(base).append(e.name).append(1, '\\');
+    below.kept = plan.kept ? FindKept(*plan.kept, plan.input, below.base, true) : kNotKept;
+    below.listing = {};
+    below.listing.name = e.name;
+    below.listing.rank = plan.kept ? KeptRank(*plan.kept, below.kept, true) : kNoRank;
   };
-  along.described = [&](const plat::DirEntry& e, std::vector<plat::DirEntry>&& entries) {
-    thread_local std::string path;
-    Described& sub = listing.below.emplace_back();
-    sub.name = e.name;
+  const auto take = [&](std::vector<plat::DirEntry>&& entries) {
+    Described& sub = listing.below.emplace_back(std::move(below.listing));
     sub.entries = std::move(entries);
-    sub.rank = KeptRank(*plan.kept, listing.belowKept, true);
-    FindKeptFiles(path.assign(base).append(e.name).append(1, '\\'), plan, sub.entries, sub.kept);
+    FindKeptFiles(below.base, plan, sub.entries, sub.kept);
+  };
+  if (plan.kept) {
+    along.names = [&, enter](const plat::DirEntry& e, std::vector<std::string_view>& names) {
+      enter(e);
+      return KnownNames(plan, below.kept, StampOf(e), names);
+    };
+    along.described = [take](const plat::DirEntry&, std::vector<plat::DirEntry>&& entries) {
+      take(std::move(entries));
+    };
+  }
+  along.below = [&, enter](const plat::DirEntry& e) -> const plat::ReadAlong* {
+    if (!IsSubfolder(e)) return nullptr;  // the walk does not go there
+    enter(e);
+    below.along = FilesAlong(below.base, plan, below.listing.reads, below.listing.readAt);
+    return &below.along;
+  };
+  along.listed = [&, take](const plat::DirEntry&, std::vector<plat::DirEntry>&& entries,
+                           bool onlyFiles) {
+    below.listing.listed = true;
+    below.listing.onlyFiles = onlyFiles;
+    take(std::move(entries));
   };
   return along;
 }
@@ -290,10 +330,11 @@ Listing ListEntries(const std::string& base, const StartFolderCheck& start, bool
                             ? FindKept(*plan->kept, plan->input, base, true)
                             : kNotKept;
   plat::ReadAlong along;
+  Below below;
   if (!isStart && plan && RecallListing(base, stamp, *plan, kept, listing)) {
     // Its files are asked for one by one already; those changed are read at their turn.
   } else {
-    if (plan) along = ReadAlongFor(base, *plan, listing);
+    if (plan) along = ReadAlongFor(base, *plan, listing, below);
     listing.listed = plat::ListFolder(base, MatchesXmlPattern, listing.entries,
                                       plan ? &along : nullptr, &listing.onlyFiles);
   }
@@ -331,7 +372,11 @@ Listing ListEntries(const std::string& base, const StartFolderCheck& start, bool
 
 Listing DescribedListing(Described&& described) {
   Listing listing;
-  listing.listed = listing.onlyFiles = listing.recalled = true;
+  listing.listed = true;
+  listing.onlyFiles = described.onlyFiles;
+  listing.recalled = !described.listed;
+  listing.reads = std::move(described.reads);
+  listing.readAt = std::move(described.readAt);
   listing.entries = std::move(described.entries);
   listing.rank = described.rank;
   listing.kept = std::move(described.kept);

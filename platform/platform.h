@@ -81,14 +81,19 @@ bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out);
 // opened or read is left out: whoever needs it opens it the usual way.
 // The same way, a subfolder whose names the caller knows (names gives them, false when
 // it knows none) is described as DescribeListed would, each name asked for through the
-// open folder; described gets the entries, "." and ".." left out. A subfolder where that
-// fails is left to the caller.
+// open folder; described gets the entries, "." and ".." left out. Else, where below
+// gives a ReadAlong for it (nullptr: none), a subfolder that holds no folder is listed
+// as ListFolder would with that ReadAlong, through the open folder; listed gets the
+// entries ("." and ".." left out) and onlyFiles. A subfolder where either fails is left
+// to the caller.
 struct ReadAlong {
   std::function<bool(const DirEntry&)> want;
   std::function<void(const DirEntry&, std::string_view bytes, bool longer)> took;
   size_t limit = 0;
   std::function<bool(const DirEntry& folder, std::vector<std::string_view>& names)> names;
   std::function<void(const DirEntry& folder, std::vector<DirEntry>&& entries)> described;
+  std::function<const ReadAlong*(const DirEntry& folder)> below;
+  std::function<void(const DirEntry& folder, std::vector<DirEntry>&& entries, bool onlyFiles)> listed;
 };
 // The same for "<folder>\*", keeping only the folders and the entries whose program-form
 // name keepName accepts. What the listing itself shows to be a file left out is asked

@@ -61,13 +61,16 @@ int64_t NsOf(const struct timespec& t) {
 bool IsGone(int err) { return err == ENOENT || err == ENOTDIR; }
 
 // Entry data of a name in an open folder; links are followed, a dangling one is a file.
-bool DescribeEntry(int dirFd, const char* hostName, std::string programName, DirEntry& out) {
+// links: its link count, where wanted.
+bool DescribeEntry(int dirFd, const char* hostName, std::string programName, DirEntry& out,
+                   uint64_t* links = nullptr) {
   struct stat st;
   if (fstatat(dirFd, hostName, &st, 0) != 0) {
     if (fstatat(dirFd, hostName, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     st.st_mode = S_IFREG;
     st.st_size = 0;
   }
+  if (links) *links = static_cast<uint64_t>(st.st_nlink);
   out.name = std::move(programName);
   out.attributes = 0;
   if (S_ISDIR(st.st_mode)) out.attributes |= AttrDirectory;
@@ -90,14 +93,18 @@ bool DescribeEntry(int dirFd, const char* hostName, std::string programName, Dir
 // walk over a hundred thousand movie folders feels.
 class FolderReader {
  public:
-  explicit FolderReader(const std::string& hostFolder) {
+  explicit FolderReader(const std::string& hostFolder)
+      : FolderReader(AT_FDCWD, hostFolder.empty() ? "/" : hostFolder.c_str()) {}
+  // The folder of that name inside the folder open at dirFd.
+  FolderReader(int dirFd, const char* name) {
+    const int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 30)
-    fd_ = open(hostFolder.empty() ? "/" : hostFolder.c_str(),
-               O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    fd_ = fd;
     buffer_.swap(Spare());
     buffer_.resize(32 * 1024);
 #else
-    dir_ = opendir(hostFolder.empty() ? "/" : hostFolder.c_str());
+    dir_ = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (fd >= 0 && !dir_) close(fd);
     fd_ = dir_ ? dirfd(dir_) : -1;
 #endif
   }
@@ -252,6 +259,66 @@ bool DescribeBelow(int dirFd, std::string_view folderKey, const std::string& hos
   return true;
 }
 
+// The entries of an open folder, as a listing keeps them (unsorted): those whose host
+// name `matches`, folders and the names keepName accepts (all without it), files read
+// along where `along` wants them. A folder goes to folder(entry, hostName, links), which
+// may end the listing as failed by returning false. False, errno set, when an entry
+// cannot be asked for; a listing that breaks off is the caller's to find in dir.Error().
+template <class Matches, class Folder>
+bool ReadEntries(FolderReader& dir, const Matches& matches, bool (*keepName)(std::string_view),
+                 const ReadAlong* along, std::vector<DirEntry>& out, bool& onlyFiles,
+                 const Folder& folder) {
+  const int fd = dir.Fd();
+  unsigned char type = DT_UNKNOWN;
+  while (const char* hostName = dir.Next(type)) {
+    std::string_view name = hostName;
+    if (name == "." || name == "..") continue;
+    if (!matches(name)) continue;
+    std::string programName = posix::ProgramName(name);
+    const bool kept = !keepName || keepName(programName);
+    if (!kept && SurelyNoFolder(type)) continue;
+    DirEntry entry;
+    uint64_t links = 0;
+    if (!DescribeEntry(fd, hostName, std::move(programName), entry, &links)) {
+      if (IsGone(errno)) continue;  // removed since the folder was read
+      return false;
+    }
+    if (entry.attributes & AttrDirectory) {
+      if (!folder(entry, hostName, links)) return false;
+    } else if (!kept) {
+      onlyFiles = false;  // a link or an entry of unknown type: what it is may change
+      continue;
+    }
+    else if (along && (entry.attributes & AttrSystem) == 0 && along->want(entry))
+      ReadAlongFile(fd, hostName, entry, *along);
+    out.push_back(std::move(entry));
+  }
+  return true;
+}
+
+// A subfolder the listing's caller would list next, listed through the listing's open
+// folder with its files read along, when it holds no folder: where the file system counts
+// a folder's subfolders in its links (two: none), and as the listing finds it. Anything
+// else leaves it to the caller, which then lists it itself.
+bool ListBelow(int dirFd, const char* hostName, const DirEntry& folder, uint64_t links,
+               bool (*keepName)(std::string_view), const ReadAlong& along) {
+  if (links != 2 || !keepName) return false;
+  const ReadAlong* sub = along.below(folder);
+  if (!sub) return false;
+  FolderReader dir(dirFd, hostName);
+  if (dir.Fd() < 0) return false;
+  std::vector<DirEntry> entries;
+  bool onlyFiles = true;
+  const auto all = [](std::string_view) { return true; };
+  const auto none = [](const DirEntry&, const char*, uint64_t) { return false; };
+  if (!ReadEntries(dir, all, keepName, sub, entries, onlyFiles, none) || dir.Error() != 0)
+    return false;
+  std::sort(entries.begin(), entries.end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  along.listed(folder, std::move(entries), onlyFiles);
+  return true;
+}
+
 // Lists a resolved folder; its subfolders go into the resolution cache under
 // folderKey, so the walk that enters them next needs no lookup for their paths. With
 // keepName, only folders and the names it accepts are kept.
@@ -273,35 +340,25 @@ bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey, b
 
   onlyFiles = true;
   size_t first = out.size();
-  int fd = dir.Fd();
+  const int fd = dir.Fd();
   posix::ListedFolderNotes notes;
-  unsigned char type = DT_UNKNOWN;
-  while (const char* hostName = dir.Next(type)) {
-    std::string_view name = hostName;
-    if (name == "." || name == "..") continue;
-    if (!all && !matches(posix::FoldChars(posix::HostNameChars(name)))) continue;
-    std::string programName = posix::ProgramName(name);
-    const bool kept = !keepName || keepName(programName);
-    if (!kept && SurelyNoFolder(type)) continue;
-    DirEntry entry;
-    if (!DescribeEntry(fd, hostName, std::move(programName), entry)) {
-      if (IsGone(errno)) continue;  // removed since the folder was read
-      const int err = errno;
-      notes.Commit();
-      errno = err;
-      return false;
-    }
-    if (entry.attributes & AttrDirectory) {
-      if (!along || !along->names ||
-          !DescribeBelow(fd, folderKey, hostFolder, hostName, entry, keepName, *along))
-        notes.Add(folderKey, hostFolder, entry.name, name);
-    } else if (!kept) {
-      onlyFiles = false;  // a link or an entry of unknown type: what it is may change
-      continue;
-    }
-    else if (along && (entry.attributes & AttrSystem) == 0 && along->want(entry))
-      ReadAlongFile(fd, hostName, entry, *along);
-    out.push_back(std::move(entry));
+  const auto hostMatches = [&](std::string_view name) {
+    return all || matches(posix::FoldChars(posix::HostNameChars(name)));
+  };
+  // A subfolder described or listed here needs no resolution later: the walk's job for
+  // it is spared.
+  const auto folder = [&](const DirEntry& entry, const char* hostName, uint64_t links) {
+    const bool done =
+        along && ((along->names && DescribeBelow(fd, folderKey, hostFolder, hostName, entry, keepName, *along)) ||
+                  (along->below && ListBelow(fd, hostName, entry, links, keepName, *along)));
+    if (!done) notes.Add(folderKey, hostFolder, entry.name, hostName);
+    return true;
+  };
+  if (!ReadEntries(dir, hostMatches, keepName, along, out, onlyFiles, folder)) {
+    const int err = errno;
+    notes.Commit();
+    errno = err;
+    return false;
   }
   notes.Commit();
   // A listing that breaks off is a failure, never the end of the folder.

@@ -304,6 +304,19 @@ TEST_F(FileTree, KnownNamesAreDescribedAsTheWalkListingGivesThem) {
   EXPECT_FALSE(onlyFiles);
 }
 
+// Entries as alike as one listing's and another's of the same folder.
+void ExpectSameEntries(const std::vector<plat::DirEntry>& got, const std::vector<plat::DirEntry>& want) {
+  ASSERT_EQ(Names(got), Names(want));
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].attributes, want[i].attributes) << got[i].name;
+    EXPECT_EQ(got[i].writeTimeNs, want[i].writeTimeNs) << got[i].name;
+    EXPECT_EQ(got[i].changeTimeNs, want[i].changeTimeNs) << got[i].name;
+    EXPECT_EQ(got[i].size, want[i].size) << got[i].name;
+    EXPECT_EQ(got[i].folder, want[i].folder) << got[i].name;
+    EXPECT_EQ(got[i].fileId, want[i].fileId) << got[i].name;
+  }
+}
+
 // The listing of a folder describes a subfolder whose names the caller knows as
 // DescribeListed does, through the folder it has open; names it cannot ask for exactly
 // leave that subfolder to the caller and the listing itself as it was.
@@ -346,16 +359,46 @@ TEST_F(FileTree, AListingDescribesKnownSubfoldersAsDescribeListedDoes) {
     EXPECT_EQ(Names(listed), Names(plain)) << c.what;
     ASSERT_EQ(described.size(), c.described ? 1u : 0u) << c.what;
     if (!c.described) continue;
-    const std::vector<plat::DirEntry>& d = described["Reihe"];
-    ASSERT_EQ(Names(d), Names(expected));
-    for (size_t i = 0; i < d.size(); ++i) {
-      EXPECT_EQ(d[i].attributes, expected[i].attributes) << d[i].name;
-      EXPECT_EQ(d[i].writeTimeNs, expected[i].writeTimeNs) << d[i].name;
-      EXPECT_EQ(d[i].changeTimeNs, expected[i].changeTimeNs) << d[i].name;
-      EXPECT_EQ(d[i].size, expected[i].size) << d[i].name;
-      EXPECT_EQ(d[i].folder, expected[i].folder) << d[i].name;
-      EXPECT_EQ(d[i].fileId, expected[i].fileId) << d[i].name;
-    }
+    ExpectSameEntries(described["Reihe"], expected);
+  }
+}
+
+// A subfolder that holds no folder is listed through its parent's listing, its files
+// read along, as its own listing gives it; one that holds a folder is left to the caller.
+TEST_F(FileTree, AListingListsSubfoldersWithoutFoldersThroughItself) {
+  const fs::path reihe = host_ / "Filme" / "Reihe";
+  fs::create_directories(reihe / "Teil 1");
+  Put(reihe / "Teil 1" / "movie.xml", "<movie/>");
+  Put(reihe / "Teil 1" / "cover.jpg", "jpg");
+  struct stat leaf;
+  ASSERT_EQ(stat((reihe / "Teil 1").c_str(), &leaf), 0);
+  if (leaf.st_nlink != 2) GTEST_SKIP() << "this file system does not count subfolders in links";
+  auto xml = [](std::string_view name) { return name.size() > 4 && name.substr(name.size() - 4) == ".xml"; };
+  std::vector<plat::DirEntry> own;
+  ASSERT_TRUE(plat::ListFolder(Filme() + "Reihe\\Teil 1\\", +xml, own));
+  own.erase(own.begin(), own.begin() + 2);  // "." and ".."
+
+  for (const std::string& folder : {Filme(), Filme() + "Reihe\\"}) {
+    std::map<std::string, std::vector<plat::DirEntry>> listed;
+    std::vector<std::string> read;
+    plat::ReadAlong sub;
+    sub.limit = 100;
+    sub.want = [](const plat::DirEntry&) { return true; };
+    sub.took = [&](const plat::DirEntry& e, std::string_view bytes, bool) { read.push_back(e.name + "=" + std::string(bytes)); };
+    plat::ReadAlong along;
+    along.want = [](const plat::DirEntry&) { return false; };
+    along.below = [&](const plat::DirEntry&) { return &sub; };
+    along.listed = [&](const plat::DirEntry& f, std::vector<plat::DirEntry>&& entries, bool onlyFiles) {
+      EXPECT_TRUE(onlyFiles) << f.name;
+      listed[f.name] = std::move(entries);
+    };
+    std::vector<plat::DirEntry> entries;
+    ASSERT_TRUE(plat::ListFolder(folder, +xml, entries, &along)) << folder;
+    EXPECT_EQ(listed.count("Reihe"), 0u) << "it holds a folder";
+    if (folder == Filme()) continue;
+    ASSERT_EQ(listed.count("Teil 1"), 1u);
+    ExpectSameEntries(listed["Teil 1"], own);
+    EXPECT_EQ(read, std::vector<std::string>{"movie.xml=<movie/>"});
   }
 }
 
