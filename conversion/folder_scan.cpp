@@ -69,9 +69,9 @@ struct XmlLists {
 struct ReadPlan {
   ConversionInput input;  // without its callbacks
   std::shared_ptr<const KeptReads> kept;
-  // Whether a listing describes the subfolders the kept file knows itself, one name
-  // after the other: with the few workers of a local disk. On a share each name costs a
-  // round trip, and the subfolders' own jobs ask theirs side by side.
+  // Whether a listing describes or lists its subfolders itself where it can, one after
+  // the other: with the few workers of a local disk. On a share each name costs a round
+  // trip, and the subfolders' own jobs ask theirs side by side.
   bool describeBelow = false;
 };
 
