@@ -52,7 +52,6 @@ struct FolderXml {
   uint32_t recordAt = 0, recordLength = 0;  // in the walk's folder records
   uint32_t rank = kNoRank;     // its place in the last run's order
   std::unique_ptr<Described> described;  // by its parent's listing, until the walk takes it
-  bool taken = false;                    // right after its parent, out of turn
 };
 
 // The *.XML entries of all folders, each folder's together, and for each: where in the
@@ -464,7 +463,6 @@ void TakeDescribedLeaves(Walk& walk, size_t first) {
       continue;
     TakeListing(walk, k, DescribedListing(std::move(*described)));
     described.reset();
-    walk.xml[k].taken = true;
   }
 }
 
@@ -480,7 +478,7 @@ void WalkTree(Walk& walk) {
   ShareWait wait(walk.run);
   try {
     for (size_t i = 0; i < walk.folders.size(); ++i) {
-      if (walk.xml[i].taken) continue;
+      if (walk.xml[i].listed) continue;  // taken right after its parent
       jobs.Fill(
           walk.toList.size(),
           [&](size_t j) {
