@@ -61,6 +61,9 @@ key Down
 key F2
 wait_row 8 '...'                               # shortened to the field
 key Enter
+# Row 17 still shows the last conversion's outcome: its protocol line tells the end.
+done_line="M:\\${long//\//\\}\\kat.db fehlerfrei erzeugt"
+poll "grep -aqiF -- $(printf '%q' "$done_line") '$RUN/Protokoll.TXT'" || fail "no end of the long conversion"
 wait_row 17 "Fehlerfrei :)"
 [ "$(sqlite3 "$M/$long/kat.db" 'SELECT count(*) FROM Movies;')" = 1 ] || fail "long path not converted"
 wait_cursor 1 8
