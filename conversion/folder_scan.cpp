@@ -264,6 +264,8 @@ plat::ReadAlong ReadAlongFor(const std::string& base, const ReadPlan& plan, List
                              Below& below) {
   plat::ReadAlong along = FilesAlong(base, plan, listing.reads, listing.readAt);
   if (!plan.describeBelow) return along;
+  // Without a kept file every file is read and every movie folder listed.
+  along.opensFirst = !plan.kept || plan.kept->old.empty();
   // The subfolder's entry in the kept file and its place in the order.
   const auto enter = [&](const plat::DirEntry& e) {
     below.base.assign(base).append(e.name).append(1, '\\');
@@ -290,6 +292,8 @@ plat::ReadAlong ReadAlongFor(const std::string& base, const ReadPlan& plan, List
     if (!IsSubfolder(e)) return nullptr;  // the walk does not go there
     enter(e);
     below.along = FilesAlong(below.base, plan, below.listing.reads, below.listing.readAt);
+    // A folder the kept file does not know: its files are all read.
+    below.along.opensFirst = below.kept == kNotKept;
     return &below.along;
   };
   along.listed = [&, take](const plat::DirEntry&, std::vector<plat::DirEntry>&& entries,

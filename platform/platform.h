@@ -94,6 +94,9 @@ struct ReadAlong {
   std::function<void(const DirEntry& folder, std::vector<DirEntry>&& entries)> described;
   std::function<const ReadAlong*(const DirEntry& folder)> below;
   std::function<void(const DirEntry& folder, std::vector<DirEntry>&& entries, bool onlyFiles)> listed;
+  // Most files are wanted and most subfolders listed below: each is opened before it is
+  // asked for, which spares the kernel a second lookup of its name.
+  bool opensFirst = false;
 };
 // The same for "<folder>\*", keeping only the folders and the entries whose program-form
 // name keepName accepts. What the listing itself shows to be a file left out is asked

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "platform/file_failure.h"
 #include "platform/platform.h"
@@ -62,15 +63,7 @@ bool IsGone(int err) { return err == ENOENT || err == ENOTDIR; }
 
 // Entry data of a name in an open folder; links are followed, a dangling one is a file.
 // links: its link count, where wanted.
-bool DescribeEntry(int dirFd, const char* hostName, std::string programName, DirEntry& out,
-                   uint64_t* links = nullptr) {
-  struct stat st;
-  if (fstatat(dirFd, hostName, &st, 0) != 0) {
-    if (fstatat(dirFd, hostName, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    st.st_mode = S_IFREG;
-    st.st_size = 0;
-  }
-  if (links) *links = static_cast<uint64_t>(st.st_nlink);
+void EntryOf(const struct stat& st, std::string programName, DirEntry& out) {
   out.name = std::move(programName);
   out.attributes = 0;
   if (S_ISDIR(st.st_mode)) out.attributes |= AttrDirectory;
@@ -85,6 +78,53 @@ bool DescribeEntry(int dirFd, const char* hostName, std::string programName, Dir
   out.writeTimeNs = NsOf(st.st_mtim);
   out.changeTimeNs = NsOf(st.st_ctim);
   out.fileId = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+bool DescribeEntry(int dirFd, const char* hostName, std::string programName, DirEntry& out,
+                   uint64_t* links = nullptr) {
+  struct stat st;
+  if (fstatat(dirFd, hostName, &st, 0) != 0) {
+    if (fstatat(dirFd, hostName, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    st.st_mode = S_IFREG;
+    st.st_size = 0;
+  }
+  if (links) *links = static_cast<uint64_t>(st.st_nlink);
+  EntryOf(st, std::move(programName), out);
+  return true;
+}
+
+// A descriptor closed when it goes out of scope.
+class OpenFd {
+ public:
+  OpenFd() = default;
+  explicit OpenFd(int fd) : fd_(fd) {}
+  ~OpenFd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  OpenFd(const OpenFd&) = delete;
+  OpenFd& operator=(const OpenFd&) = delete;
+  int Get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
+  void Reset(int fd) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// The entry opened before it is asked for, where the caller will most likely read it:
+// the status then comes through the descriptor, and the kernel looks the name up once
+// instead of twice. Nothing open when it cannot be opened; the caller then asks by name.
+bool OpenAndDescribe(int dirFd, const char* hostName, int flags, std::string& programName,
+                     DirEntry& out, OpenFd& opened, uint64_t& links) {
+  OpenFd fd(openat(dirFd, hostName, flags | O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat st;
+  if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0) return false;
+  links = static_cast<uint64_t>(st.st_nlink);
+  EntryOf(st, std::move(programName), out);
+  opened.Reset(fd.Release());
   return true;
 }
 
@@ -96,8 +136,10 @@ class FolderReader {
   explicit FolderReader(const std::string& hostFolder)
       : FolderReader(AT_FDCWD, hostFolder.empty() ? "/" : hostFolder.c_str()) {}
   // The folder of that name inside the folder open at dirFd.
-  FolderReader(int dirFd, const char* name) {
-    const int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  FolderReader(int dirFd, const char* name)
+      : FolderReader(openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK)) {}
+  // A folder already open; the reader closes it.
+  explicit FolderReader(int fd) {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 30)
     fd_ = fd;
     buffer_.swap(Spare());
@@ -167,9 +209,7 @@ class FolderReader {
 
 // Reads a listed file through the listing's open folder, trusting the size the listing
 // just gave, as an open trusts its own status call.
-void ReadAlongFile(int dirFd, const char* hostName, const DirEntry& entry, const ReadAlong& along) {
-  const int fd = openat(dirFd, hostName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return;
+void ReadOpenFile(int fd, const DirEntry& entry, const ReadAlong& along) {
   // One buffer per thread for the run; an unusually large file does not keep its block.
   thread_local std::string buffer;
   const size_t size = static_cast<size_t>(std::min<uint64_t>(entry.size, along.limit));
@@ -186,8 +226,12 @@ void ReadAlongFile(int dirFd, const char* hostName, const DirEntry& entry, const
     }
     have += static_cast<size_t>(n);
   }
-  close(fd);
   if (!failed) along.took(entry, std::string_view(buffer.data(), have), entry.size > along.limit);
+}
+
+void ReadAlongFile(int dirFd, const char* hostName, const DirEntry& entry, const ReadAlong& along) {
+  const OpenFd fd(openat(dirFd, hostName, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.Get() >= 0) ReadOpenFile(fd.Get(), entry, along);
 }
 
 // Whether the listing's type shows the entry cannot be a folder (a link may lead to one).
@@ -261,8 +305,9 @@ bool DescribeBelow(int dirFd, std::string_view folderKey, const std::string& hos
 
 // The entries of an open folder, as a listing keeps them (unsorted): those whose host
 // name `matches`, folders and the names keepName accepts (all without it), files read
-// along where `along` wants them. A folder goes to folder(entry, hostName, links), which
-// may end the listing as failed by returning false. False, errno set, when an entry
+// along where `along` wants them. A folder goes to folder(entry, hostName, links,
+// opened), opened holding it open where it was opened first; folder may end the listing
+// as failed by returning false. False, errno set, when an entry
 // cannot be asked for; a listing that breaks off is the caller's to find in dir.Error().
 template <class Matches, class Folder>
 bool ReadEntries(FolderReader& dir, const Matches& matches, bool (*keepName)(std::string_view),
@@ -279,18 +324,24 @@ bool ReadEntries(FolderReader& dir, const Matches& matches, bool (*keepName)(std
     if (!kept && SurelyNoFolder(type)) continue;
     DirEntry entry;
     uint64_t links = 0;
-    if (!DescribeEntry(fd, hostName, std::move(programName), entry, &links)) {
+    OpenFd opened;
+    const bool openFirst = along && along->opensFirst &&
+                           ((type == DT_REG && kept) || (type == DT_DIR && along->below));
+    if (!(openFirst && OpenAndDescribe(fd, hostName, type == DT_DIR ? O_DIRECTORY : 0,
+                                       programName, entry, opened, links)) &&
+        !DescribeEntry(fd, hostName, std::move(programName), entry, &links)) {
       if (IsGone(errno)) continue;  // removed since the folder was read
       return false;
     }
     if (entry.attributes & AttrDirectory) {
-      if (!folder(entry, hostName, links)) return false;
+      if (!folder(entry, hostName, links, opened)) return false;
     } else if (!kept) {
       onlyFiles = false;  // a link or an entry of unknown type: what it is may change
       continue;
+    } else if (along && (entry.attributes & AttrSystem) == 0 && along->want(entry)) {
+      if (opened.Get() >= 0) ReadOpenFile(opened.Get(), entry, *along);
+      else ReadAlongFile(fd, hostName, entry, *along);
     }
-    else if (along && (entry.attributes & AttrSystem) == 0 && along->want(entry))
-      ReadAlongFile(fd, hostName, entry, *along);
     out.push_back(std::move(entry));
   }
   return true;
@@ -301,16 +352,16 @@ bool ReadEntries(FolderReader& dir, const Matches& matches, bool (*keepName)(std
 // a folder's subfolders in its links (two: none), and as the listing finds it. Anything
 // else leaves it to the caller, which then lists it itself.
 bool ListBelow(int dirFd, const char* hostName, const DirEntry& folder, uint64_t links,
-               bool (*keepName)(std::string_view), const ReadAlong& along) {
+               OpenFd& opened, bool (*keepName)(std::string_view), const ReadAlong& along) {
   if (links != 2 || !keepName) return false;
   const ReadAlong* sub = along.below(folder);
   if (!sub) return false;
-  FolderReader dir(dirFd, hostName);
+  FolderReader dir = opened.Get() >= 0 ? FolderReader(opened.Release()) : FolderReader(dirFd, hostName);
   if (dir.Fd() < 0) return false;
   std::vector<DirEntry> entries;
   bool onlyFiles = true;
   const auto all = [](std::string_view) { return true; };
-  const auto none = [](const DirEntry&, const char*, uint64_t) { return false; };
+  const auto none = [](const DirEntry&, const char*, uint64_t, OpenFd&) { return false; };
   if (!ReadEntries(dir, all, keepName, sub, entries, onlyFiles, none) || dir.Error() != 0)
     return false;
   std::sort(entries.begin(), entries.end(),
@@ -347,10 +398,11 @@ bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey, b
   };
   // A subfolder described or listed here needs no resolution later: the walk's job for
   // it is spared.
-  const auto folder = [&](const DirEntry& entry, const char* hostName, uint64_t links) {
+  const auto folder = [&](const DirEntry& entry, const char* hostName, uint64_t links,
+                          OpenFd& opened) {
     const bool done =
         along && ((along->names && DescribeBelow(fd, folderKey, hostFolder, hostName, entry, keepName, *along)) ||
-                  (along->below && ListBelow(fd, hostName, entry, links, keepName, *along)));
+                  (along->below && ListBelow(fd, hostName, entry, links, opened, keepName, *along)));
     if (!done) notes.Add(folderKey, hostFolder, entry.name, hostName);
     return true;
   };

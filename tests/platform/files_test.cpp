@@ -378,14 +378,21 @@ TEST_F(FileTree, AListingListsSubfoldersWithoutFoldersThroughItself) {
   ASSERT_TRUE(plat::ListFolder(Filme() + "Reihe\\Teil 1\\", +xml, own));
   own.erase(own.begin(), own.begin() + 2);  // "." and ".."
 
+  // Opened before they are asked for or not, the entries and reads are the same.
+  for (const bool opensFirst : {false, true})
   for (const std::string& folder : {Filme(), Filme() + "Reihe\\"}) {
+    SCOPED_TRACE(opensFirst ? "opened first" : "asked for by name");
+    std::vector<plat::DirEntry> plain;
+    ASSERT_TRUE(plat::ListFolder(folder, +xml, plain));
     std::map<std::string, std::vector<plat::DirEntry>> listed;
     std::vector<std::string> read;
     plat::ReadAlong sub;
     sub.limit = 100;
     sub.want = [](const plat::DirEntry&) { return true; };
     sub.took = [&](const plat::DirEntry& e, std::string_view bytes, bool) { read.push_back(e.name + "=" + std::string(bytes)); };
+    sub.opensFirst = opensFirst;
     plat::ReadAlong along;
+    along.opensFirst = opensFirst;
     along.want = [](const plat::DirEntry&) { return false; };
     along.below = [&](const plat::DirEntry&) { return &sub; };
     along.listed = [&](const plat::DirEntry& f, std::vector<plat::DirEntry>&& entries, bool onlyFiles) {
@@ -394,6 +401,7 @@ TEST_F(FileTree, AListingListsSubfoldersWithoutFoldersThroughItself) {
     };
     std::vector<plat::DirEntry> entries;
     ASSERT_TRUE(plat::ListFolder(folder, +xml, entries, &along)) << folder;
+    ExpectSameEntries(entries, plain);
     EXPECT_EQ(listed.count("Reihe"), 0u) << "it holds a folder";
     if (folder == Filme()) continue;
     ASSERT_EQ(listed.count("Teil 1"), 1u);
