@@ -153,7 +153,12 @@ LoadResult RunLoad(LoadJob& job) {
   std::fenv_t savedEnvironment;
   std::feholdexcept(&savedEnvironment);
 
-  sqlite3_initialize();
+  // No count of the engine's memory: it would take a lock for every allocation.
+  static const bool initialized = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return sqlite3_initialize() == SQLITE_OK;
+  }();
+  (void)initialized;
   sqlite3* db = nullptr;
   bool failed = false;
   SqlError error{0, {}};
@@ -164,7 +169,9 @@ LoadResult RunLoad(LoadJob& job) {
       throw SqlError{SQLITE_CANTOPEN,
                      "SQLite Error 14 - " + std::string(sqlite3_errstr(SQLITE_CANTOPEN))};
     }
-    const int flags = SQLITE_OPEN_READWRITE | (job.mayCreate ? SQLITE_OPEN_CREATE : 0);
+    // The connection stays on this one thread: no lock around each call.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
+                      (job.mayCreate ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(hostPath.c_str(), &db, flags, nullptr);
     Check(db, rc);
     sqlite3_busy_handler(db, WaitWhileBusy, &job);
