@@ -632,6 +632,14 @@ std::vector<size_t> SortPaths(std::vector<std::string>& paths, int threads,
   std::vector<std::string_view> keys(paths.size());
   for (size_t p = 0; p < parts; ++p)
     for (size_t i = firsts[p]; i < firsts[p + 1]; ++i) keys[i] = blocks[p].Key(i - firsts[p]);
+  // The start folder's part of every key is the same: the sort compares what follows.
+  size_t common = keys.empty() ? 0 : keys[0].size();
+  for (const std::string_view key : keys) {
+    const std::string_view first = keys[0].substr(0, std::min(common, key.size()));
+    common = static_cast<size_t>(std::mismatch(first.begin(), first.end(), key.begin()).first -
+                                 first.begin());
+  }
+  for (std::string_view& key : keys) key.remove_prefix(common);
   std::vector<size_t> order(paths.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
