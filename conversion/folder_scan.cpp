@@ -593,14 +593,51 @@ std::vector<size_t> RankOrder(const std::vector<uint32_t>& ranks) {
   return order;
 }
 
+// The order of paths that come almost sorted, as the files of sorted folders do (a
+// sequel's folder name may sort before its first part's files): an insertion sort by
+// comparing neighbours, which costs little with few paths out of place. Empty when the
+// platform cannot compare so, or when many paths are out of place.
+std::vector<size_t> AlmostSortedOrder(const std::vector<std::string>& paths) {
+  std::vector<size_t> order(paths.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  size_t budget = paths.size() / 8 + 64;  // comparisons beyond one per path
+  const auto before = [&](size_t a, size_t b) -> std::optional<bool> {
+    const std::optional<int> c = plat::CollationCompare(paths[a], paths[b]);
+    if (!c) return std::nullopt;
+    return *c != 0 ? *c < 0 : paths[a] < paths[b];
+  };
+  for (size_t i = 1; i < order.size(); ++i) {
+    const size_t moving = order[i];
+    size_t j = i;
+    for (;;) {
+      const std::optional<bool> sorted = before(order[j - 1], moving);
+      if (!sorted) return {};
+      if (*sorted) break;
+      if (budget-- == 0) return {};
+      order[j] = order[j - 1];
+      if (--j == 0) break;
+    }
+    order[j] = moving;
+  }
+  return order;
+}
+
 // Sorts paths case-insensitively in the user's locale; equal keys by their bytes, so
 // every run gives the same order. Returns the permutation applied. The keys are most of
 // the time and ask no file system: up to `threads` threads make them, each a share.
-// With a place for every path in the last run's order, that order is taken.
+// With a place for every path in the last run's order, that order is taken; paths that
+// come almostSorted are first tried without keys.
 std::vector<size_t> SortPaths(std::vector<std::string>& paths, int threads,
-                              const std::vector<uint32_t>& ranks) {
+                              const std::vector<uint32_t>& ranks, bool almostSorted = false) {
   if (ranks.size() == paths.size() && !paths.empty()) {
     std::vector<size_t> order = RankOrder(ranks);
+    if (!order.empty()) {
+      Reorder(paths, order);
+      return order;
+    }
+  }
+  if (almostSorted) {
+    std::vector<size_t> order = AlmostSortedOrder(paths);
     if (!order.empty()) {
       Reorder(paths, order);
       return order;
@@ -757,7 +794,8 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
   if (!walk.plan || !walk.plan->kept || walk.plan->kept->old.empty()) scan.XmlFileKept.clear();
   ranks.reserve(scan.XmlFileKept.size());
   for (uint32_t index : scan.XmlFileKept) ranks.push_back(KeptRank(*walk.plan->kept, index, false));
-  std::vector<size_t> order = SortPaths(scan.XmlFileList, run.Workers, ranks);
+  // Collected folder by folder, in the folders' order.
+  std::vector<size_t> order = SortPaths(scan.XmlFileList, run.Workers, ranks, true);
   std::vector<uint32_t>().swap(ranks);
   Reorder(scan.XmlFileTimes, order);
   Reorder(scan.XmlFileStamps, order);

@@ -82,6 +82,12 @@ const Collator& TheCollator() {
   return collator;
 }
 
+void Widen(std::string_view text, std::u16string& wide) {
+  wide.resize(text.size());
+  for (size_t i = 0; i < text.size(); ++i)
+    wide[i] = static_cast<char16_t>(cp::Cp1252ToUnicode(static_cast<unsigned char>(text[i])));
+}
+
 }  // namespace
 
 std::string CollationKey(std::string_view text) {
@@ -90,9 +96,7 @@ std::string CollationKey(std::string_view text) {
   // Buffers kept for the run: a sort computes a key for every path of a large tree.
   thread_local std::u16string wide;
   thread_local std::string key;
-  wide.resize(text.size());
-  for (size_t i = 0; i < text.size(); ++i)
-    wide[i] = static_cast<char16_t>(cp::Cp1252ToUnicode(static_cast<unsigned char>(text[i])));
+  Widen(text, wide);
   const UChar* src = reinterpret_cast<const UChar*>(wide.data());
   int32_t srcLength = static_cast<int32_t>(wide.size());
   if (key.size() < wide.size() * 3 + 16) key.resize(wide.size() * 3 + 16);
@@ -106,6 +110,20 @@ std::string CollationKey(std::string_view text) {
   }
   // Without the terminating zero.
   return std::string(key.data(), n > 0 ? static_cast<size_t>(n - 1) : 0);
+}
+
+// ICU compares as its sort keys do, skipping the part both texts share.
+std::optional<int> CollationCompare(std::string_view a, std::string_view b) {
+  const Collator& collator = TheCollator();
+  if (!collator.handle) return a.compare(b);
+  thread_local std::u16string wideA, wideB;
+  Widen(a, wideA);
+  Widen(b, wideB);
+  const UCollationResult r =
+      ucol_strcoll(collator.handle, reinterpret_cast<const UChar*>(wideA.data()),
+                   static_cast<int32_t>(wideA.size()), reinterpret_cast<const UChar*>(wideB.data()),
+                   static_cast<int32_t>(wideB.size()));
+  return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
 }
 
 char DecimalSeparator() {

@@ -80,6 +80,31 @@ TEST_F(FolderScan, OrderIgnoresCaseAndTheFileSystemOrder) {
   EXPECT_EQ(Scan().XmlFileList, first);
 }
 
+// Files come in the order of their paths' keys, however the folders' order leaves them:
+// a sequel's folder sorts between its first part and that part's files, and a folder's
+// files in byte order are far from the keys' order.
+TEST_F(FolderScan, FilesComeInTheOrderOfTheirPathsKeys) {
+  for (const char* name : {"Alien", "Alien 3", "Alien-Die Wiedergeburt", "alien 2", "Alien/Extras",
+                           "\xC3\x84rger", "Arger", "B"})  // Ärger
+    WriteBytes(Movies(std::string(name) + "/m.xml"), "x");
+  const auto expectKeysOrder = [&](size_t files) {
+    const std::vector<std::string> sorted = Scan().XmlFileList;
+    ASSERT_EQ(sorted.size(), files);
+    std::vector<std::string> expected = sorted;
+    std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+      const std::string ka = plat::CollationKey(a), kb = plat::CollationKey(b);
+      return ka != kb ? ka < kb : a < b;
+    });
+    EXPECT_EQ(sorted, expected);
+  };
+  expectKeysOrder(8);
+  for (int i = 0; i < 300; ++i) {
+    const char letter = static_cast<char>((i % 2 ? 'a' : 'A') + i % 26);
+    WriteBytes(Movies("Viele/" + std::string(1, letter) + std::to_string(i) + ".xml"), "x");
+  }
+  expectKeysOrder(308);
+}
+
 // Each physical folder is a movie of its own, even where Windows would see one name:
 // letter case, the Windows-1252 upper-case table (names kept as UTF-8 bytes), three deep.
 TEST_F(FolderScan, CaseTwinsAreFoldersOfTheirOwn) {
