@@ -2,12 +2,12 @@
 // and every movie XML file listed, both lists sorted the way the user's system sorts
 // names, every counter change and every folder's step told to the observer.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "base/path_helpers.h"
 #include "conversion/conversion_steps.h"
@@ -20,10 +20,48 @@
 
 namespace {
 
-struct FolderIdHash {
-  size_t operator()(const plat::FolderId& id) const {
-    return std::hash<uint64_t>()(id.volume * 0x9E3779B97F4A7C15ULL ^ id.index);
+// The physical folders a walk has taken, in one block of slots: a hundred thousand
+// folders would be as many blocks of a node-based set, and its rehashing, on the thread
+// that hands out the walk's jobs.
+class FolderIdSet {
+ public:
+  // False when id was there already. The empty identity is never asked for.
+  bool Insert(const plat::FolderId& id) {
+    if ((size_ + 1) * 2 > slots_.size()) Grow(std::max<size_t>(64, slots_.size() * 2));
+    if (!Place(slots_, id)) return false;
+    ++size_;
+    return true;
   }
+  void Reserve(size_t count) {
+    if (count * 2 > slots_.size()) Grow(std::bit_ceil(count * 2));
+  }
+  void Clear() {
+    std::vector<plat::FolderId>().swap(slots_);
+    size_ = 0;
+  }
+
+ private:
+  static bool Place(std::vector<plat::FolderId>& slots, const plat::FolderId& id) {
+    const size_t mask = slots.size() - 1;
+    uint64_t h = (id.volume * 0x9E3779B97F4A7C15ULL) ^ id.index;
+    h = (h ^ (h >> 31)) * 0xBF58476D1CE4E5B9ULL;
+    for (size_t i = static_cast<size_t>(h ^ (h >> 29)) & mask;; i = (i + 1) & mask) {
+      if (slots[i] == id) return false;
+      if (slots[i] == plat::FolderId{}) {
+        slots[i] = id;
+        return true;
+      }
+    }
+  }
+  void Grow(size_t slots) {
+    std::vector<plat::FolderId> grown(slots);
+    for (const plat::FolderId& id : slots_)
+      if (id != plat::FolderId{}) Place(grown, id);
+    slots_.swap(grown);
+  }
+
+  std::vector<plat::FolderId> slots_;  // a power of two of them, at most half taken
+  size_t size_ = 0;
 };
 
 // A subfolder described by its parent's listing from the names the kept file knows, or
@@ -116,7 +154,7 @@ struct Walk {
   // index is built when the first such folder comes after the start folder.
   std::unordered_multimap<uint64_t, uint32_t> index;
   bool indexed = plat::kWindows;
-  std::unordered_set<plat::FolderId, FolderIdHash> ids;
+  FolderIdSet ids;
   std::vector<FolderXml> xml;  // same index as folders
   XmlLists xmlLists;
   std::string taking;  // the path of the folder whose listing is being taken
@@ -168,7 +206,7 @@ bool AddFolder(Walk& walk, std::string&& path, const plat::FolderId& id = {},
   }
   const uint64_t hash = walk.indexed ? FolderHash(path) : 0;
   if (byName && FindFolder(walk, path, hash) >= 0) return false;
-  if (haveId && !walk.ids.insert(id).second) return false;
+  if (haveId && !walk.ids.Insert(id)) return false;
   if (walk.indexed) walk.index.emplace(hash, static_cast<uint32_t>(walk.folders.size()));
   walk.folders.push_back(std::move(path));
   walk.xml.resize(walk.folders.size());
@@ -394,7 +432,7 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
   }
   if (index == 0) {
     walk.start = {walk.folders[0], listing.self};
-    if (listing.self != plat::FolderId{}) walk.ids.insert(listing.self);
+    if (listing.self != plat::FolderId{}) walk.ids.Insert(listing.self);
   }
   std::string& base = walk.taking;  // the walk's list may grow meanwhile
   base = walk.folders[index];
@@ -744,7 +782,7 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
     const size_t folders = walk.plan->kept->folders.old.size() + 1;
     walk.folders.reserve(folders);
     walk.xml.reserve(folders);
-    walk.ids.reserve(folders);
+    walk.ids.Reserve(folders);
     const size_t files = walk.plan->kept->old.size();
     walk.xmlLists.entries.reserve(files);
     walk.xmlLists.readAt.reserve(files);
@@ -755,7 +793,7 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
   WalkTree(walk);
   if (run.Stop.Kind != RunStop::None) return {};
   walk.index.clear();
-  walk.ids.clear();
+  walk.ids.Clear();
   FolderScan scan;
   scan.FolderList = std::move(walk.folders);
   // The start folder comes first in any order: every other path begins with it.
