@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cfenv>
 #include <cstdio>
+#include <future>
 #include <memory>
 
 #include "conversion/conversion_steps.h"
@@ -215,7 +216,12 @@ const LoadResult& LoadDatabase(ConversionRun& run) {
   job->table = run.Input.Table;
   job->rows = std::move(run.StatementList);
   job->mayCreate = !run.DatabaseFound;
+  // The kept file is made ready beside the load; the thread reads only run.Input and
+  // run.Kept, which nothing changes before it is joined.
+  std::future<KeptFileBody> kept =
+      std::async(std::launch::async, [&run] { return PrepareKeptFile(run); });
   std::optional<LoadResult> answer = AskWorker<LoadResult>(run, [job] { return RunLoad(*job); });
+  KeptFileBody keptBody = kept.get();
   LoadResult& result = run.Load;
   if (!answer) {
     job->cancelled = true;
@@ -228,7 +234,7 @@ const LoadResult& LoadDatabase(ConversionRun& run) {
   if (!result.ErrorText.empty())
     Protocol(run, "ZlNr=" + std::to_string(result.LineNumber) + " Fehler: " + result.ErrorText);
   else
-    KeepReads(run);
+    KeepReads(run, std::move(keptBody));
   return result;
 }
 

@@ -23,7 +23,7 @@
 namespace {
 
 constexpr std::string_view kMagic = "Vorla-SQL XMLSTAND\n";
-constexpr uint64_t kFormat = 3;
+constexpr uint64_t kFormat = 4;
 // A file changed again within its time stamp's granule after it was read shows the
 // same stamp. Granules reach two seconds (FAT); entries last written less than this
 // before the run began are read again.
@@ -51,6 +51,19 @@ void PutText(std::string& out, std::string_view text) {
   PutNumber(out, text.size());
   out += text;
 }
+// The bound of trust as the file ends with it: 8 bytes, least significant first.
+constexpr size_t kBoundSize = 8;
+std::string BoundBytes(int64_t v) {
+  std::string out(kBoundSize, '\0');
+  for (size_t i = 0; i < kBoundSize; ++i) out[i] = static_cast<char>(static_cast<uint64_t>(v) >> (8 * i));
+  return out;
+}
+int64_t BoundOf(std::string_view bytes) {
+  uint64_t v = 0;
+  for (size_t i = 0; i < kBoundSize; ++i) v |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+  return static_cast<int64_t>(v);
+}
+
 // A path below the start folder, sharing its first bytes with the one before it.
 void PutPath(std::string& out, std::string_view& previous, std::string_view relative) {
   size_t shared = 0;
@@ -90,10 +103,6 @@ struct Reader {
       if ((b & 0x80) == 0) return v;
     }
     return 0;
-  }
-  int64_t Signed() {
-    const uint64_t z = Number();
-    return static_cast<int64_t>(z >> 1) ^ -static_cast<int64_t>(z & 1);
   }
   std::string_view Text() {
     const uint64_t n = Number();
@@ -165,18 +174,20 @@ std::string_view RecordOf(const Part& part, const KeptReads::Old& e) {
 // whole.
 bool ParseKept(KeptReads& kept, const ConversionInput& input) {
   std::string_view all = kept.file;
-  if (all.size() < kMagic.size() + 32 || all.substr(0, kMagic.size()) != kMagic) return false;
-  std::string_view body = all.substr(0, all.size() - 32);
+  if (all.size() < kMagic.size() + kBoundSize + 32 || all.substr(0, kMagic.size()) != kMagic)
+    return false;
+  std::string_view body = all.substr(0, all.size() - kBoundSize - 32);
+  const std::string_view bound = all.substr(body.size(), kBoundSize);
   // The checksum is summed on a thread of its own while the entries are read; nothing of
   // them is used unless it holds.
-  std::future<bool> sound = std::async(std::launch::async, [body, sum = all.substr(body.size())] {
-    return Md5Hex(body) == sum;
+  std::future<bool> sound = std::async(std::launch::async, [body, bound, sum = all.substr(body.size() + kBoundSize)] {
+    return Md5Hex(Md5Hex(body) + std::string(bound)) == sum;
   });
   const std::string binding = Binding(input);
   body.remove_prefix(kMagic.size());
   if (body.substr(0, binding.size()) != binding) return false;
   Reader r{body, binding.size()};
-  kept.trustedBefore = r.Signed();
+  kept.trustedBefore = BoundOf(bound);
   const std::string collation = plat::CollationIdentity();
   kept.orderKnown = r.Text() == collation && !collation.empty();
   // The file entries, then the folder entries: a path, then the record.
@@ -484,22 +495,33 @@ void DraftKeptReads(ConversionRun& run, const FolderScan& scan, KeptReads&& kept
   kept = KeptReads{};
 }
 
-void KeepReads(const ConversionRun& run) {
+// The file is its body, the bound of trust (8 bytes) and a sum over the body's sum and
+// the bound: the body, nearly all of it, is summed while the load runs.
+KeptFileBody PrepareKeptFile(const ConversionRun& run) {
+  KeptFileBody body;
+  if (run.Kept.Entries.empty() || run.Kept.Unchanged) return body;
+  body.content.assign(kMagic);
+  body.content += Binding(run.Input);
+  PutText(body.content, plat::CollationIdentity());
+  body.content += run.Kept.Entries;
+  body.content += run.Kept.Folders.empty() ? std::string(1, '\0') : run.Kept.Folders;
+  body.sum = Md5Hex(body.content);
+  return body;
+}
+
+void KeepReads(const ConversionRun& run, KeptFileBody&& body) {
+  if (body.content.empty()) return;
   const ConversionInput& input = run.Input;
-  if (run.Kept.Entries.empty() || run.Kept.Unchanged) return;
   // The start on the clock of the folder's own file system, where it can be told from
   // the database just written there: a share's clock may lag behind this machine's.
   int64_t started = run.Kept.StartedNs;
   plat::DirEntry db;
   if (plat::FindEntry(input.StartPath + input.DatabaseName, db) && db.writeTimeNs != 0)
     started = std::min(started, db.writeTimeNs - (NowNs() - run.Kept.StartedNs));
-  std::string content(kMagic);
-  content += Binding(input);
-  PutSigned(content, started - kTrustMarginNs);
-  PutText(content, plat::CollationIdentity());
-  content += run.Kept.Entries;
-  content += run.Kept.Folders.empty() ? std::string(1, '\0') : run.Kept.Folders;
-  content += Md5Hex(content);
+  const std::string bound = BoundBytes(started - kTrustMarginNs);
+  std::string& content = body.content;
+  content += bound;
+  content += Md5Hex(body.sum + bound);
   // Whole, or the previous file stays; either is sound, as is a file a crash damaged:
   // every use checks it. Waiting for the disk would cost the run a tenth of a second.
   plat::RewriteFile(KeptPath(input), content, nullptr, plat::Sync::WholeOnly);

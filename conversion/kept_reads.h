@@ -103,9 +103,16 @@ std::string_view OrderOnlyFolderRecord();
 
 // This run's entries, for KeepReads once the load succeeded.
 void DraftKeptReads(ConversionRun& run, const FolderScan& scan, KeptReads&& kept);
+// The kept file but its end, made while the load runs (nothing when there is nothing
+// to write): the end waits for the database's time.
+struct KeptFileBody {
+  std::string content;
+  std::string sum;  // of content
+};
+KeptFileBody PrepareKeptFile(const ConversionRun& run);
 // Writes the kept file whole, in place of the old one. A failure leaves the old one,
 // which stays sound: its entries are checked against the files at every use.
-void KeepReads(const ConversionRun& run);
+void KeepReads(const ConversionRun& run, KeptFileBody&& body);
 
 // ---- details
 // The entry from the kept file when file k is as it was then (and noted so).
