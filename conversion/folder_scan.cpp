@@ -90,6 +90,7 @@ struct FolderXml {
   uint32_t recordAt = 0, recordLength = 0;  // in the walk's folder records
   uint32_t rank = kNoRank;     // its place in the last run's order
   std::unique_ptr<Described> described;  // by its parent's listing, until the walk takes it
+  uint32_t firstChild = 0, childCount = 0;  // its subfolders in the walk's list
 };
 
 // The *.XML entries of all folders, each folder's together, and for each: where in the
@@ -458,6 +459,7 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
   const uint64_t readsAt = walk.reads.size();
   walk.reads += listing.reads;
   std::string path;
+  const size_t firstChild = walk.folders.size();
   auto below = listing.below.begin();
   for (size_t j = 0; j < listing.entries.size(); ++j) {
     plat::DirEntry& e = listing.entries[j];
@@ -490,6 +492,8 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
   done.firstXml = static_cast<uint32_t>(firstXml);
   done.xmlCount = static_cast<uint32_t>(xml.entries.size() - firstXml);
   done.rank = listing.rank;
+  done.firstChild = static_cast<uint32_t>(firstChild);
+  done.childCount = static_cast<uint32_t>(walk.folders.size() - firstChild);
   Report(walk.run, Progress::FolderListed);
   return true;
 }
@@ -606,18 +610,55 @@ struct KeyBlock {
 
 // Room for the keys, taken by the calling thread: a thread of its own would take fresh
 // memory rather than what the walk has just given back.
-void ReserveKeys(KeyBlock& block, const std::vector<std::string>& paths, size_t begin, size_t end) {
+template <class Texts>
+void ReserveKeys(KeyBlock& block, const Texts& texts, size_t begin, size_t end) {
   size_t chars = 0;
-  for (size_t i = begin; i < end; ++i) chars += paths[i].size();
+  for (size_t i = begin; i < end; ++i) chars += texts[i].size();
   block.keys.reserve(chars * 3 + 16 * (end - begin));
   block.ends.reserve(end - begin);
 }
 
-void MakeKeys(KeyBlock& block, const std::vector<std::string>& paths, size_t begin, size_t end) {
+template <class Texts>
+void MakeKeys(KeyBlock& block, const Texts& texts, size_t begin, size_t end) {
   for (size_t i = begin; i < end; ++i) {
-    block.keys += plat::CollationKey(paths[i]);
+    block.keys += plat::CollationKey(texts[i]);
     block.ends.push_back(block.keys.size());
   }
+}
+
+// The collation keys of texts, made by up to `threads` threads, each a share.
+template <class Texts>
+std::vector<KeyBlock> KeysOf(const Texts& texts, int threads, std::vector<size_t>& firsts) {
+  constexpr size_t kTextsPerThread = 4096;  // below this a thread costs more than it saves
+  const size_t parts = std::clamp<size_t>(std::min<size_t>(static_cast<size_t>(std::max(threads, 1)),
+                                                           texts.size() / kTextsPerThread),
+                                          1, 8);
+  std::vector<KeyBlock> blocks(parts);
+  firsts.assign(parts + 1, 0);
+  for (size_t p = 0; p <= parts; ++p) firsts[p] = texts.size() * p / parts;
+  std::vector<std::exception_ptr> failures(parts);
+  for (size_t p = 0; p < parts; ++p) ReserveKeys(blocks[p], texts, firsts[p], firsts[p + 1]);
+  {
+    std::vector<std::jthread> helpers;
+    for (size_t p = 1; p < parts; ++p)
+      helpers.emplace_back([&, p] {
+        try {
+          MakeKeys(blocks[p], texts, firsts[p], firsts[p + 1]);
+        } catch (...) {
+          failures[p] = std::current_exception();
+        }
+      });
+    MakeKeys(blocks[0], texts, 0, firsts[1]);
+  }
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+  return blocks;
+}
+
+std::vector<size_t> Identity(size_t n) {
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  return order;
 }
 
 // The order the last run sorted these paths in, by each one's place in it: the sort's
@@ -625,19 +666,17 @@ void MakeKeys(KeyBlock& block, const std::vector<std::string>& paths, size_t beg
 // Empty unless every path has a place.
 std::vector<size_t> RankOrder(const std::vector<uint32_t>& ranks) {
   if (std::find(ranks.begin(), ranks.end(), kNoRank) != ranks.end()) return {};
-  std::vector<size_t> order(ranks.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::vector<size_t> order = Identity(ranks.size());
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ranks[a] < ranks[b]; });
   return order;
 }
 
-// The order of paths that come almost sorted, as the files of sorted folders do (a
-// sequel's folder name may sort before its first part's files): an insertion sort by
-// comparing neighbours, which costs little with few paths out of place. Empty when the
-// platform cannot compare so, or when many paths are out of place.
-std::vector<size_t> AlmostSortedOrder(const std::vector<std::string>& paths) {
-  std::vector<size_t> order(paths.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+// The order of paths, from an order they almost come in (order[i]: the path at place i),
+// such as the files of sorted folders (a sequel's folder may sort between its first part
+// and that part's files): an insertion sort by comparing neighbours, which costs little
+// with few paths out of place. Empty when the platform cannot compare so, or when many
+// paths are out of place.
+std::vector<size_t> AlmostSortedOrder(const std::vector<std::string>& paths, std::vector<size_t> order) {
   size_t budget = paths.size() / 8 + 64;  // comparisons beyond one per path
   const auto before = [&](size_t a, size_t b) -> std::optional<bool> {
     const std::optional<int> c = plat::CollationCompare(paths[a], paths[b]);
@@ -660,13 +699,50 @@ std::vector<size_t> AlmostSortedOrder(const std::vector<std::string>& paths) {
   return order;
 }
 
+// The walk's folders, each folder before its subfolders and these by the keys of their
+// names: nearly their paths' order, which differs where a name sorts between another and
+// that one's subfolders ("Alien 3" between "Alien" and "Alien\Extras").
+std::vector<size_t> TreeOrder(const std::vector<std::string>& folders,
+                              const std::vector<FolderXml>& xml, int threads) {
+  std::vector<std::string_view> names(folders.size());
+  for (size_t i = 1; i < folders.size(); ++i) {
+    const std::string_view path = std::string_view(folders[i]).substr(0, folders[i].size() - 1);
+    names[i] = path.substr(path.find_last_of('\\') + 1);
+  }
+  std::vector<size_t> firsts;
+  const std::vector<KeyBlock> blocks = KeysOf(names, threads, firsts);
+  std::vector<std::string_view> keys(folders.size());
+  for (size_t p = 0; p < blocks.size(); ++p)
+    for (size_t i = firsts[p]; i < firsts[p + 1]; ++i) keys[i] = blocks[p].Key(i - firsts[p]);
+  std::vector<size_t> children = Identity(folders.size());
+  for (const FolderXml& folder : xml) {
+    const auto first = children.begin() + folder.firstChild;
+    std::sort(first, first + folder.childCount, [&](size_t a, size_t b) {
+      const int c = keys[a].compare(keys[b]);
+      return c != 0 ? c < 0 : names[a] < names[b];
+    });
+  }
+  std::vector<size_t> order;
+  order.reserve(folders.size());
+  std::vector<size_t> stack = {0};
+  while (!stack.empty()) {
+    const size_t i = stack.back();
+    stack.pop_back();
+    order.push_back(i);
+    const FolderXml& folder = xml[i];
+    for (size_t c = folder.childCount; c > 0; --c) stack.push_back(children[folder.firstChild + c - 1]);
+  }
+  // Every folder is some folder's subfolder but the start: the walk's list, whole.
+  return order.size() == folders.size() ? order : std::vector<size_t>{};
+}
+
 // Sorts paths case-insensitively in the user's locale; equal keys by their bytes, so
 // every run gives the same order. Returns the permutation applied. The keys are most of
 // the time and ask no file system: up to `threads` threads make them, each a share.
-// With a place for every path in the last run's order, that order is taken; paths that
-// come almostSorted are first tried without keys.
+// With a place for every path in the last run's order, that order is taken; given an
+// order the paths nearly come in, that is tried first, without keys.
 std::vector<size_t> SortPaths(std::vector<std::string>& paths, int threads,
-                              const std::vector<uint32_t>& ranks, bool almostSorted = false) {
+                              const std::vector<uint32_t>& ranks, std::vector<size_t> nearly = {}) {
   if (ranks.size() == paths.size() && !paths.empty()) {
     std::vector<size_t> order = RankOrder(ranks);
     if (!order.empty()) {
@@ -674,38 +750,17 @@ std::vector<size_t> SortPaths(std::vector<std::string>& paths, int threads,
       return order;
     }
   }
-  if (almostSorted) {
-    std::vector<size_t> order = AlmostSortedOrder(paths);
+  if (!nearly.empty()) {
+    std::vector<size_t> order = AlmostSortedOrder(paths, std::move(nearly));
     if (!order.empty()) {
       Reorder(paths, order);
       return order;
     }
   }
-  constexpr size_t kPathsPerThread = 4096;  // below this a thread costs more than it saves
-  const size_t parts = std::clamp<size_t>(std::min<size_t>(static_cast<size_t>(std::max(threads, 1)),
-                                                           paths.size() / kPathsPerThread),
-                                          1, 8);
-  std::vector<KeyBlock> blocks(parts);
-  std::vector<size_t> firsts(parts + 1);
-  for (size_t p = 0; p <= parts; ++p) firsts[p] = paths.size() * p / parts;
-  std::vector<std::exception_ptr> failures(parts);
-  for (size_t p = 0; p < parts; ++p) ReserveKeys(blocks[p], paths, firsts[p], firsts[p + 1]);
-  {
-    std::vector<std::jthread> helpers;
-    for (size_t p = 1; p < parts; ++p)
-      helpers.emplace_back([&, p] {
-        try {
-          MakeKeys(blocks[p], paths, firsts[p], firsts[p + 1]);
-        } catch (...) {
-          failures[p] = std::current_exception();
-        }
-      });
-    MakeKeys(blocks[0], paths, 0, firsts[1]);
-  }
-  for (const std::exception_ptr& failure : failures)
-    if (failure) std::rethrow_exception(failure);
+  std::vector<size_t> firsts;
+  const std::vector<KeyBlock> blocks = KeysOf(paths, threads, firsts);
   std::vector<std::string_view> keys(paths.size());
-  for (size_t p = 0; p < parts; ++p)
+  for (size_t p = 0; p < blocks.size(); ++p)
     for (size_t i = firsts[p]; i < firsts[p + 1]; ++i) keys[i] = blocks[p].Key(i - firsts[p]);
   // The start folder's part of every key is the same: the sort compares what follows.
   size_t common = keys.empty() ? 0 : keys[0].size();
@@ -715,8 +770,7 @@ std::vector<size_t> SortPaths(std::vector<std::string>& paths, int threads,
                                  first.begin());
   }
   for (std::string_view& key : keys) key.remove_prefix(common);
-  std::vector<size_t> order(paths.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::vector<size_t> order = Identity(paths.size());
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
     int c = keys[a].compare(keys[b]);
     return c != 0 ? c < 0 : paths[a] < paths[b];
@@ -800,7 +854,10 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
   std::vector<uint32_t> ranks(walk.plan ? walk.xml.size() : 0);
   for (size_t i = 0; i < ranks.size(); ++i)
     ranks[i] = i == 0 ? 0 : walk.xml[i].rank == kNoRank ? kNoRank : walk.xml[i].rank + 1;
-  std::vector<size_t> folderOrder = SortPaths(scan.FolderList, run.Workers, ranks);
+  const bool ranked = !ranks.empty() && std::find(ranks.begin(), ranks.end(), kNoRank) == ranks.end();
+  std::vector<size_t> folderOrder =
+      SortPaths(scan.FolderList, run.Workers, ranks,
+                ranked ? std::vector<size_t>{} : TreeOrder(scan.FolderList, walk.xml, run.Workers));
   ranks.clear();
 
   std::vector<std::string_view> records;
@@ -833,7 +890,8 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
   ranks.reserve(scan.XmlFileKept.size());
   for (uint32_t index : scan.XmlFileKept) ranks.push_back(KeptRank(*walk.plan->kept, index, false));
   // Collected folder by folder, in the folders' order.
-  std::vector<size_t> order = SortPaths(scan.XmlFileList, run.Workers, ranks, true);
+  std::vector<size_t> order =
+      SortPaths(scan.XmlFileList, run.Workers, ranks, Identity(scan.XmlFileList.size()));
   std::vector<uint32_t>().swap(ranks);
   Reorder(scan.XmlFileTimes, order);
   Reorder(scan.XmlFileStamps, order);

@@ -80,29 +80,36 @@ TEST_F(FolderScan, OrderIgnoresCaseAndTheFileSystemOrder) {
   EXPECT_EQ(Scan().XmlFileList, first);
 }
 
-// Files come in the order of their paths' keys, however the folders' order leaves them:
-// a sequel's folder sorts between its first part and that part's files, and a folder's
-// files in byte order are far from the keys' order.
-TEST_F(FolderScan, FilesComeInTheOrderOfTheirPathsKeys) {
+// Folders and files come in the order of their paths' keys, however the walk or the
+// folders' order leaves them: a sequel's folder sorts between its first part and that
+// part's subfolders and files, and byte order is far from the keys' order.
+TEST_F(FolderScan, FoldersAndFilesComeInTheOrderOfTheirPathsKeys) {
   for (const char* name : {"Alien", "Alien 3", "Alien-Die Wiedergeburt", "alien 2", "Alien/Extras",
-                           "\xC3\x84rger", "Arger", "B"})  // Ärger
+                           "Alien/Extras/Tief", "Alien 3/Making-of", "\xC3\x84rger", "Arger", "B"})  // Ärger
     WriteBytes(Movies(std::string(name) + "/m.xml"), "x");
-  const auto expectKeysOrder = [&](size_t files) {
-    const std::vector<std::string> sorted = Scan().XmlFileList;
-    ASSERT_EQ(sorted.size(), files);
-    std::vector<std::string> expected = sorted;
-    std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+  const auto byKeys = [](std::vector<std::string> paths) {
+    std::sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
       const std::string ka = plat::CollationKey(a), kb = plat::CollationKey(b);
       return ka != kb ? ka < kb : a < b;
     });
-    EXPECT_EQ(sorted, expected);
+    return paths;
   };
-  expectKeysOrder(8);
+  const auto expectKeysOrder = [&](size_t files) {
+    const ::FolderScan scan = Scan();
+    ASSERT_EQ(scan.XmlFileList.size(), files);
+    EXPECT_EQ(scan.XmlFileList, byKeys(scan.XmlFileList));
+    EXPECT_EQ(scan.FolderList, byKeys(scan.FolderList));
+  };
+  expectKeysOrder(10);
+  // Many out of place: files by byte order in one folder, and a subfolder whose parent's
+  // name begins two hundred sibling names.
   for (int i = 0; i < 300; ++i) {
     const char letter = static_cast<char>((i % 2 ? 'a' : 'A') + i % 26);
     WriteBytes(Movies("Viele/" + std::string(1, letter) + std::to_string(i) + ".xml"), "x");
   }
-  expectKeysOrder(308);
+  WriteBytes(Movies("Reihe/Teil/m.xml"), "x");
+  for (int i = 0; i < 200; ++i) fs::create_directories(Movies("Reihe " + std::to_string(i)));
+  expectKeysOrder(311);
 }
 
 // Each physical folder is a movie of its own, even where Windows would see one name:
