@@ -854,10 +854,13 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
   std::vector<uint32_t> ranks(walk.plan ? walk.xml.size() : 0);
   for (size_t i = 0; i < ranks.size(); ++i)
     ranks[i] = i == 0 ? 0 : walk.xml[i].rank == kNoRank ? kNoRank : walk.xml[i].rank + 1;
+  // The tree's order is worth its keys only where neighbours can be compared.
   const bool ranked = !ranks.empty() && std::find(ranks.begin(), ranks.end(), kNoRank) == ranks.end();
+  const bool comparable = plat::CollationCompare("a", "b").has_value();
   std::vector<size_t> folderOrder =
       SortPaths(scan.FolderList, run.Workers, ranks,
-                ranked ? std::vector<size_t>{} : TreeOrder(scan.FolderList, walk.xml, run.Workers));
+                ranked || !comparable ? std::vector<size_t>{}
+                                      : TreeOrder(scan.FolderList, walk.xml, run.Workers));
   ranks.clear();
 
   std::vector<std::string_view> records;
