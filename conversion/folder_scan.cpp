@@ -626,15 +626,23 @@ void MakeKeys(KeyBlock& block, const Texts& texts, size_t begin, size_t end) {
   }
 }
 
+// The collation keys of texts (of[i]: the key of text i), kept in blocks.
+struct Keys {
+  std::vector<KeyBlock> blocks;
+  std::vector<std::string_view> of;
+};
+
 // The collation keys of texts, made by up to `threads` threads, each a share.
 template <class Texts>
-std::vector<KeyBlock> KeysOf(const Texts& texts, int threads, std::vector<size_t>& firsts) {
+Keys KeysOf(const Texts& texts, int threads) {
   constexpr size_t kTextsPerThread = 4096;  // below this a thread costs more than it saves
   const size_t parts = std::clamp<size_t>(std::min<size_t>(static_cast<size_t>(std::max(threads, 1)),
                                                            texts.size() / kTextsPerThread),
                                           1, 8);
-  std::vector<KeyBlock> blocks(parts);
-  firsts.assign(parts + 1, 0);
+  Keys keys;
+  std::vector<KeyBlock>& blocks = keys.blocks;
+  blocks.resize(parts);
+  std::vector<size_t> firsts(parts + 1);
   for (size_t p = 0; p <= parts; ++p) firsts[p] = texts.size() * p / parts;
   std::vector<std::exception_ptr> failures(parts);
   for (size_t p = 0; p < parts; ++p) ReserveKeys(blocks[p], texts, firsts[p], firsts[p + 1]);
@@ -652,7 +660,10 @@ std::vector<KeyBlock> KeysOf(const Texts& texts, int threads, std::vector<size_t
   }
   for (const std::exception_ptr& failure : failures)
     if (failure) std::rethrow_exception(failure);
-  return blocks;
+  keys.of.resize(texts.size());
+  for (size_t p = 0; p < parts; ++p)
+    for (size_t i = firsts[p]; i < firsts[p + 1]; ++i) keys.of[i] = blocks[p].Key(i - firsts[p]);
+  return keys;
 }
 
 std::vector<size_t> Identity(size_t n) {
@@ -709,11 +720,8 @@ std::vector<size_t> TreeOrder(const std::vector<std::string>& folders,
     const std::string_view path = std::string_view(folders[i]).substr(0, folders[i].size() - 1);
     names[i] = path.substr(path.find_last_of('\\') + 1);
   }
-  std::vector<size_t> firsts;
-  const std::vector<KeyBlock> blocks = KeysOf(names, threads, firsts);
-  std::vector<std::string_view> keys(folders.size());
-  for (size_t p = 0; p < blocks.size(); ++p)
-    for (size_t i = firsts[p]; i < firsts[p + 1]; ++i) keys[i] = blocks[p].Key(i - firsts[p]);
+  const Keys nameKeys = KeysOf(names, threads);
+  const std::vector<std::string_view>& keys = nameKeys.of;
   std::vector<size_t> children = Identity(folders.size());
   for (const FolderXml& folder : xml) {
     const auto first = children.begin() + folder.firstChild;
@@ -739,10 +747,11 @@ std::vector<size_t> TreeOrder(const std::vector<std::string>& folders,
 // Sorts paths case-insensitively in the user's locale; equal keys by their bytes, so
 // every run gives the same order. Returns the permutation applied. The keys are most of
 // the time and ask no file system: up to `threads` threads make them, each a share.
-// With a place for every path in the last run's order, that order is taken; given an
-// order the paths nearly come in, that is tried first, without keys.
+// With a place for every path in the last run's order, that order is taken; else, where
+// the platform compares without keys, the order nearly() gives (empty: none) is tried.
+template <class Nearly>
 std::vector<size_t> SortPaths(std::vector<std::string>& paths, int threads,
-                              const std::vector<uint32_t>& ranks, std::vector<size_t> nearly = {}) {
+                              const std::vector<uint32_t>& ranks, const Nearly& nearly) {
   if (ranks.size() == paths.size() && !paths.empty()) {
     std::vector<size_t> order = RankOrder(ranks);
     if (!order.empty()) {
@@ -750,18 +759,16 @@ std::vector<size_t> SortPaths(std::vector<std::string>& paths, int threads,
       return order;
     }
   }
-  if (!nearly.empty()) {
-    std::vector<size_t> order = AlmostSortedOrder(paths, std::move(nearly));
+  if (std::vector<size_t> start = plat::CollationCompare({}, {}) ? nearly() : std::vector<size_t>{};
+      !start.empty()) {
+    std::vector<size_t> order = AlmostSortedOrder(paths, std::move(start));
     if (!order.empty()) {
       Reorder(paths, order);
       return order;
     }
   }
-  std::vector<size_t> firsts;
-  const std::vector<KeyBlock> blocks = KeysOf(paths, threads, firsts);
-  std::vector<std::string_view> keys(paths.size());
-  for (size_t p = 0; p < blocks.size(); ++p)
-    for (size_t i = firsts[p]; i < firsts[p + 1]; ++i) keys[i] = blocks[p].Key(i - firsts[p]);
+  Keys pathKeys = KeysOf(paths, threads);
+  std::vector<std::string_view>& keys = pathKeys.of;
   // The start folder's part of every key is the same: the sort compares what follows.
   size_t common = keys.empty() ? 0 : keys[0].size();
   for (const std::string_view key : keys) {
@@ -854,13 +861,9 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
   std::vector<uint32_t> ranks(walk.plan ? walk.xml.size() : 0);
   for (size_t i = 0; i < ranks.size(); ++i)
     ranks[i] = i == 0 ? 0 : walk.xml[i].rank == kNoRank ? kNoRank : walk.xml[i].rank + 1;
-  // The tree's order is worth its keys only where neighbours can be compared.
-  const bool ranked = !ranks.empty() && std::find(ranks.begin(), ranks.end(), kNoRank) == ranks.end();
-  const bool comparable = plat::CollationCompare("a", "b").has_value();
-  std::vector<size_t> folderOrder =
-      SortPaths(scan.FolderList, run.Workers, ranks,
-                ranked || !comparable ? std::vector<size_t>{}
-                                      : TreeOrder(scan.FolderList, walk.xml, run.Workers));
+  std::vector<size_t> folderOrder = SortPaths(scan.FolderList, run.Workers, ranks, [&] {
+    return TreeOrder(scan.FolderList, walk.xml, run.Workers);
+  });
   ranks.clear();
 
   std::vector<std::string_view> records;
@@ -893,8 +896,8 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
   ranks.reserve(scan.XmlFileKept.size());
   for (uint32_t index : scan.XmlFileKept) ranks.push_back(KeptRank(*walk.plan->kept, index, false));
   // Collected folder by folder, in the folders' order.
-  std::vector<size_t> order =
-      SortPaths(scan.XmlFileList, run.Workers, ranks, Identity(scan.XmlFileList.size()));
+  std::vector<size_t> order = SortPaths(scan.XmlFileList, run.Workers, ranks,
+                                       [&] { return Identity(scan.XmlFileList.size()); });
   std::vector<uint32_t>().swap(ranks);
   Reorder(scan.XmlFileTimes, order);
   Reorder(scan.XmlFileStamps, order);

@@ -180,7 +180,8 @@ bool ParseKept(KeptReads& kept, const ConversionInput& input) {
   const std::string_view bound = all.substr(body.size(), kBoundSize);
   // The checksum is summed on a thread of its own while the entries are read; nothing of
   // them is used unless it holds.
-  std::future<bool> sound = std::async(std::launch::async, [body, bound, sum = all.substr(body.size() + kBoundSize)] {
+  const std::string_view sum = all.substr(body.size() + kBoundSize);
+  std::future<bool> sound = std::async(std::launch::async, [body, bound, sum] {
     return Md5Hex(Md5Hex(body) + std::string(bound)) == sum;
   });
   const std::string binding = Binding(input);

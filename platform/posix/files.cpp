@@ -61,8 +61,7 @@ int64_t NsOf(const struct timespec& t) {
 
 bool IsGone(int err) { return err == ENOENT || err == ENOTDIR; }
 
-// Entry data of a name in an open folder; links are followed, a dangling one is a file.
-// links: its link count, where wanted.
+// Entry data from a status.
 void EntryOf(const struct stat& st, std::string programName, DirEntry& out) {
   out.name = std::move(programName);
   out.attributes = 0;
@@ -80,6 +79,8 @@ void EntryOf(const struct stat& st, std::string programName, DirEntry& out) {
   out.fileId = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
+// Entry data of a name in an open folder; links are followed, a dangling one is a file.
+// links: its link count, where wanted.
 bool DescribeEntry(int dirFd, const char* hostName, std::string programName, DirEntry& out,
                    uint64_t* links = nullptr) {
   struct stat st;
@@ -119,12 +120,14 @@ class OpenFd {
 // instead of twice. Nothing open when it cannot be opened; the caller then asks by name.
 bool OpenAndDescribe(int dirFd, const char* hostName, int flags, std::string& programName,
                      DirEntry& out, OpenFd& opened, uint64_t& links) {
-  OpenFd fd(openat(dirFd, hostName, flags | O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  opened.Reset(openat(dirFd, hostName, flags | O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat st;
-  if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0) return false;
+  if (opened.Get() < 0 || fstat(opened.Get(), &st) != 0) {
+    opened.Reset(-1);
+    return false;
+  }
   links = static_cast<uint64_t>(st.st_nlink);
   EntryOf(st, std::move(programName), out);
-  opened.Reset(fd.Release());
   return true;
 }
 
