@@ -70,7 +70,6 @@ class FolderIdSet {
 struct Described {
   std::string name;
   std::vector<plat::DirEntry> entries;
-  uint32_t rank = kNoRank;
   std::vector<uint32_t> kept;
   bool listed = false;  // listed, its files read along; else described
   bool onlyFiles = true;
@@ -88,9 +87,7 @@ struct FolderXml {
   uint32_t firstXml = 0, xmlCount = 0;  // in the walk's xml lists
   FileStamp stamp;               // as its parent's listing showed it; zeros for the start
   uint32_t recordAt = 0, recordLength = 0;  // in the walk's folder records
-  uint32_t rank = kNoRank;     // its place in the last run's order
   std::unique_ptr<Described> described;  // by its parent's listing, until the walk takes it
-  uint32_t firstChild = 0, childCount = 0;  // its subfolders in the walk's list
 };
 
 // The *.XML entries of all folders, each folder's together, and for each: where in the
@@ -126,9 +123,8 @@ struct Listing {
   // again may give a name twice, the last one counts.
   std::string reads;
   std::vector<std::pair<std::string, uint64_t>> readAt;
-  // Asked here so the main thread need not: the folder's place in the last run's order,
-  // and each entry's in the kept file (same order; empty when there is none).
-  uint32_t rank = kNoRank;
+  // Asked here so the main thread need not: each entry's place in the kept file (same
+  // order; empty when there is none).
   std::vector<uint32_t> kept;
   // Subfolders described or listed by this listing, in name order.
   std::vector<Described> below;
@@ -311,7 +307,6 @@ plat::ReadAlong ReadAlongFor(const std::string& base, const ReadPlan& plan, List
     below.kept = plan.kept ? FindKept(*plan.kept, plan.input, below.base, true) : kNotKept;
     below.listing = {};
     below.listing.name = e.name;
-    below.listing.rank = plan.kept ? KeptRank(*plan.kept, below.kept, true) : kNoRank;
   };
   const auto take = [&](std::vector<plat::DirEntry>&& entries) {
     Described& sub = listing.below.emplace_back(std::move(below.listing));
@@ -380,7 +375,6 @@ Listing ListEntries(const std::string& base, const StartFolderCheck& start, bool
     listing.listed = plat::ListFolder(base, MatchesXmlPattern, listing.entries,
                                       plan ? &along : nullptr, &listing.onlyFiles);
   }
-  if (plan && plan->kept) listing.rank = KeptRank(*plan->kept, kept, true);
   if (!listing.listed) {
     listing.reads.clear();
     listing.readAt.clear();
@@ -420,7 +414,6 @@ Listing DescribedListing(Described&& described) {
   listing.reads = std::move(described.reads);
   listing.readAt = std::move(described.readAt);
   listing.entries = std::move(described.entries);
-  listing.rank = described.rank;
   listing.kept = std::move(described.kept);
   return listing;
 }
@@ -458,8 +451,12 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
   const size_t firstXml = xml.entries.size();
   const uint64_t readsAt = walk.reads.size();
   walk.reads += listing.reads;
+  // What was read along, by name, the last read of a name counting: looked up per entry
+  // in one pass, as both come sorted by name (a wide folder holds thousands).
+  std::stable_sort(listing.readAt.begin(), listing.readAt.end(),
+                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  auto read = listing.readAt.begin();
   std::string path;
-  const size_t firstChild = walk.folders.size();
   auto below = listing.below.begin();
   for (size_t j = 0; j < listing.entries.size(); ++j) {
     plat::DirEntry& e = listing.entries[j];
@@ -478,10 +475,10 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
       path.clear();
     }
     if (MatchesXmlPattern(e.name)) {
-      auto read = std::find_if(listing.readAt.rbegin(), listing.readAt.rend(),
-                               [&](const auto& r) { return r.first == e.name; });
-      xml.readAt.push_back(read == listing.readAt.rend() ? FolderScan::kNotReadAlong
-                                                         : readsAt + read->second);
+      while (read != listing.readAt.end() && read->first < e.name) ++read;
+      uint64_t at = FolderScan::kNotReadAlong;
+      for (; read != listing.readAt.end() && read->first == e.name; ++read) at = readsAt + read->second;
+      xml.readAt.push_back(at);
       xml.kept.push_back(j < listing.kept.size() ? listing.kept[j] : kNotKept);
       xml.entries.push_back(std::move(e));
     }
@@ -491,9 +488,6 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
   done.failure = std::move(listing.failure);
   done.firstXml = static_cast<uint32_t>(firstXml);
   done.xmlCount = static_cast<uint32_t>(xml.entries.size() - firstXml);
-  done.rank = listing.rank;
-  done.firstChild = static_cast<uint32_t>(firstChild);
-  done.childCount = static_cast<uint32_t>(walk.folders.size() - firstChild);
   Report(walk.run, Progress::FolderListed);
   return true;
 }
@@ -672,101 +666,10 @@ std::vector<size_t> Identity(size_t n) {
   return order;
 }
 
-// The order the last run sorted these paths in, by each one's place in it: the sort's
-// own result without a key made, as the order of any paths it ranked is the same again.
-// Empty unless every path has a place.
-std::vector<size_t> RankOrder(const std::vector<uint32_t>& ranks) {
-  if (std::find(ranks.begin(), ranks.end(), kNoRank) != ranks.end()) return {};
-  std::vector<size_t> order = Identity(ranks.size());
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ranks[a] < ranks[b]; });
-  return order;
-}
-
-// The order of paths, from an order they almost come in (order[i]: the path at place i),
-// such as the files of sorted folders (a sequel's folder may sort between its first part
-// and that part's files): an insertion sort by comparing neighbours, which costs little
-// with few paths out of place. Empty when the platform cannot compare so, or when many
-// paths are out of place.
-std::vector<size_t> AlmostSortedOrder(const std::vector<std::string>& paths, std::vector<size_t> order) {
-  size_t budget = paths.size() / 8 + 64;  // comparisons beyond one per path
-  const auto before = [&](size_t a, size_t b) -> std::optional<bool> {
-    const std::optional<int> c = plat::CollationCompare(paths[a], paths[b]);
-    if (!c) return std::nullopt;
-    return *c != 0 ? *c < 0 : paths[a] < paths[b];
-  };
-  for (size_t i = 1; i < order.size(); ++i) {
-    const size_t moving = order[i];
-    size_t j = i;
-    for (;;) {
-      const std::optional<bool> sorted = before(order[j - 1], moving);
-      if (!sorted) return {};
-      if (*sorted) break;
-      if (budget-- == 0) return {};
-      order[j] = order[j - 1];
-      if (--j == 0) break;
-    }
-    order[j] = moving;
-  }
-  return order;
-}
-
-// The walk's folders, each folder before its subfolders and these by the keys of their
-// names: nearly their paths' order, which differs where a name sorts between another and
-// that one's subfolders ("Alien 3" between "Alien" and "Alien\Extras").
-std::vector<size_t> TreeOrder(const std::vector<std::string>& folders,
-                              const std::vector<FolderXml>& xml, int threads) {
-  std::vector<std::string_view> names(folders.size());
-  for (size_t i = 1; i < folders.size(); ++i) {
-    const std::string_view path = std::string_view(folders[i]).substr(0, folders[i].size() - 1);
-    names[i] = path.substr(path.find_last_of('\\') + 1);
-  }
-  const Keys nameKeys = KeysOf(names, threads);
-  const std::vector<std::string_view>& keys = nameKeys.of;
-  std::vector<size_t> children = Identity(folders.size());
-  for (const FolderXml& folder : xml) {
-    const auto first = children.begin() + folder.firstChild;
-    std::sort(first, first + folder.childCount, [&](size_t a, size_t b) {
-      const int c = keys[a].compare(keys[b]);
-      return c != 0 ? c < 0 : names[a] < names[b];
-    });
-  }
-  std::vector<size_t> order;
-  order.reserve(folders.size());
-  std::vector<size_t> stack = {0};
-  while (!stack.empty()) {
-    const size_t i = stack.back();
-    stack.pop_back();
-    order.push_back(i);
-    const FolderXml& folder = xml[i];
-    for (size_t c = folder.childCount; c > 0; --c) stack.push_back(children[folder.firstChild + c - 1]);
-  }
-  // Every folder is some folder's subfolder but the start: the walk's list, whole.
-  return order.size() == folders.size() ? order : std::vector<size_t>{};
-}
-
 // Sorts paths case-insensitively in the user's locale; equal keys by their bytes, so
 // every run gives the same order. Returns the permutation applied. The keys are most of
 // the time and ask no file system: up to `threads` threads make them, each a share.
-// With a place for every path in the last run's order, that order is taken; else, where
-// the platform compares without keys, the order nearly() gives (empty: none) is tried.
-template <class Nearly>
-std::vector<size_t> SortPaths(std::vector<std::string>& paths, int threads,
-                              const std::vector<uint32_t>& ranks, const Nearly& nearly) {
-  if (ranks.size() == paths.size() && !paths.empty()) {
-    std::vector<size_t> order = RankOrder(ranks);
-    if (!order.empty()) {
-      Reorder(paths, order);
-      return order;
-    }
-  }
-  if (std::vector<size_t> start = plat::CollationCompare({}, {}) ? nearly() : std::vector<size_t>{};
-      !start.empty()) {
-    std::vector<size_t> order = AlmostSortedOrder(paths, std::move(start));
-    if (!order.empty()) {
-      Reorder(paths, order);
-      return order;
-    }
-  }
+std::vector<size_t> SortPaths(std::vector<std::string>& paths, int threads) {
   Keys pathKeys = KeysOf(paths, threads);
   std::vector<std::string_view>& keys = pathKeys.of;
   // The start folder's part of every key is the same: the sort compares what follows.
@@ -858,13 +761,7 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
   FolderScan scan;
   scan.FolderList = std::move(walk.folders);
   // The start folder comes first in any order: every other path begins with it.
-  std::vector<uint32_t> ranks(walk.plan ? walk.xml.size() : 0);
-  for (size_t i = 0; i < ranks.size(); ++i)
-    ranks[i] = i == 0 ? 0 : walk.xml[i].rank == kNoRank ? kNoRank : walk.xml[i].rank + 1;
-  std::vector<size_t> folderOrder = SortPaths(scan.FolderList, run.Workers, ranks, [&] {
-    return TreeOrder(scan.FolderList, walk.xml, run.Workers);
-  });
-  ranks.clear();
+  std::vector<size_t> folderOrder = SortPaths(scan.FolderList, run.Workers);
 
   std::vector<std::string_view> records;
   records.reserve(walk.plan ? scan.FolderList.size() : 0);
@@ -878,11 +775,7 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
     const FolderXml& walked = walk.xml[folderOrder[i]];
     CollectMatches(run, scan, scan.FolderList[i], walked, walk.xmlLists);
     if (!walk.plan) continue;
-    // Every folder below the start keeps its place in the order, spared or not.
-    std::string_view record =
-        std::string_view(walk.records).substr(walked.recordAt, walked.recordLength);
-    if (record.empty() && folderOrder[i] != 0) record = OrderOnlyFolderRecord();
-    records.push_back(record);
+    records.push_back(std::string_view(walk.records).substr(walked.recordAt, walked.recordLength));
   }
   walk.xml.clear();
   walk.xmlLists = {};
@@ -893,12 +786,8 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
   scan.Start = std::move(walk.start);
   // Without a kept file's entries nothing was looked up there.
   if (!walk.plan || !walk.plan->kept || walk.plan->kept->old.empty()) scan.XmlFileKept.clear();
-  ranks.reserve(scan.XmlFileKept.size());
-  for (uint32_t index : scan.XmlFileKept) ranks.push_back(KeptRank(*walk.plan->kept, index, false));
   // Collected folder by folder, in the folders' order.
-  std::vector<size_t> order = SortPaths(scan.XmlFileList, run.Workers, ranks,
-                                       [&] { return Identity(scan.XmlFileList.size()); });
-  std::vector<uint32_t>().swap(ranks);
+  std::vector<size_t> order = SortPaths(scan.XmlFileList, run.Workers);
   Reorder(scan.XmlFileTimes, order);
   Reorder(scan.XmlFileStamps, order);
   Reorder(scan.XmlFileReadAt, order);

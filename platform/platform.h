@@ -180,9 +180,6 @@ std::thread StartWorker(std::function<void()> work);
 // Case-insensitive, locale-aware comparison key of a Windows-1252 text: keys compare
 // with plain byte order (memcmp); equal keys are for the caller to break by bytes.
 std::string CollationKey(std::string_view text);
-// How a and b compare by those keys (negative, 0, positive), asked without making them;
-// nothing where the platform cannot tell it so exactly.
-std::optional<int> CollationCompare(std::string_view a, std::string_view b);
 // What decides the order of those keys: the collation library's and rules' versions and
 // the locale. The same text, the same order; empty where that cannot be told.
 std::string CollationIdentity();

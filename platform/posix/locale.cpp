@@ -112,20 +112,6 @@ std::string CollationKey(std::string_view text) {
   return std::string(key.data(), n > 0 ? static_cast<size_t>(n - 1) : 0);
 }
 
-// ICU compares as its sort keys do, skipping the part both texts share.
-std::optional<int> CollationCompare(std::string_view a, std::string_view b) {
-  const Collator& collator = TheCollator();
-  if (!collator.handle) return a.compare(b);
-  thread_local std::u16string wideA, wideB;
-  Widen(a, wideA);
-  Widen(b, wideB);
-  const UCollationResult r =
-      ucol_strcoll(collator.handle, reinterpret_cast<const UChar*>(wideA.data()),
-                   static_cast<int32_t>(wideA.size()), reinterpret_cast<const UChar*>(wideB.data()),
-                   static_cast<int32_t>(wideB.size()));
-  return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
-}
-
 char DecimalSeparator() {
   locale_t loc = UserLocale();
   return loc ? SeparatorChar(nl_langinfo_l(RADIXCHAR, loc), '.') : '.';

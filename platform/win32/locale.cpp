@@ -42,9 +42,6 @@ std::string CollationKey(std::string_view text) {
 // The system's sort rules change with its updates, and it tells no version here.
 std::string CollationIdentity() { return {}; }
 
-// CompareStringW and its sort keys are not known to agree everywhere (Wine): keys only.
-std::optional<int> CollationCompare(std::string_view, std::string_view) { return std::nullopt; }
-
 char DecimalSeparator() { return LocaleChar(LOCALE_SDECIMAL, '.'); }
 char ThousandsSeparator() { return LocaleChar(LOCALE_STHOUSAND, 0); }
 char TimeSeparator() { return LocaleChar(LOCALE_STIME, ':'); }
