@@ -7,6 +7,8 @@ endif()
 add_library(vorla_sqlite STATIC ${VORLA_SQLITE_DIR}/sqlite3.c)
 # Third-party code: our warning flags do not apply.
 set_property(TARGET vorla_sqlite PROPERTY COMPILE_OPTIONS -w)
-target_compile_definitions(vorla_sqlite PRIVATE SQLITE_OMIT_LOAD_EXTENSION SQLITE_DQS=0)
+# Without HAVE_USLEEP the engine sleeps whole seconds where it is asked for milliseconds.
+target_compile_definitions(vorla_sqlite PRIVATE SQLITE_OMIT_LOAD_EXTENSION SQLITE_DQS=0
+                           $<$<NOT:$<BOOL:${WIN32}>>:HAVE_USLEEP=1>)
 target_include_directories(vorla_sqlite SYSTEM PUBLIC ${VORLA_SQLITE_DIR})
 target_link_libraries(vorla_conversion PUBLIC vorla_sqlite)

@@ -103,6 +103,9 @@ struct RunStopRecord {
   RunStop Kind = RunStop::None;
   std::string Path;    // the folder or file that failed
   std::string Reason;  // the system's reason
+  // The load had handed the commit to the database when it stopped: the table is the
+  // old or the new one, as the next opening of the database will show.
+  bool CommitHanded = false;
 };
 
 struct ConversionRun {
@@ -114,7 +117,11 @@ struct ConversionRun {
   std::vector<MovieRow> StatementList;  // one row per INSERT line of STMT.TXT, same order
   LoadResult Load;                      // set by LoadDatabase
   KeptReadsDraft Kept;
-  int Workers = 0;  // chosen once per run (RunWorkers)
+  // The run's plan, fixed once at its start (RunWorkers): its workers and the start
+  // folder's file system, which decides how the walk lists and what a rerun trusts.
+  int Workers = 0;
+  std::string FileSystem;  // as the system names it ("ext4", "fuse.sshfs"); empty: unknown
+  bool Network = false;
   // The database was there when the scan ended (set by BuildStatementList): the load
   // then only opens it, so a share gone since cannot get a new one in its bare mount point.
   bool DatabaseFound = false;

@@ -3,10 +3,12 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <cfenv>
 #include <cstdio>
 #include <future>
 #include <memory>
+#include <thread>
 
 #include "conversion/conversion_steps.h"
 #include "conversion/kept_reads.h"
@@ -29,6 +31,13 @@ struct LoadJob {
   bool mayCreate = true;  // false: the database was there at the scan's end, only open it
   // The run gave up on this load: it must end without a commit.
   std::atomic<bool> cancelled{false};
+  // The commit was handed to the engine: from here on a stop cannot say the table is
+  // the old one.
+  std::atomic<bool> committing{false};
+  // When the engine first found the database busy, for the current statement.
+  std::chrono::steady_clock::time_point busySince;
+  // The database's last-write time after the load, on its file system's clock; 0: unknown.
+  int64_t writtenNs = 0;
 };
 
 struct SqlError {
@@ -99,11 +108,15 @@ void ThrowIfCancelled(const LoadJob& job) {
 
 // A player reading the catalogue holds it for a moment: wait for it before failing, but
 // not once the run gave up on the load, or a commit could still land after it.
-int WaitWhileBusy(void* job, int tries) {
-  const std::atomic<bool>& cancelled = static_cast<const LoadJob*>(job)->cancelled;
-  if (cancelled || tries * kBusyStepMs >= kBusyTimeoutMs) return 0;
-  sqlite3_sleep(kBusyStepMs);
-  return cancelled ? 0 : 1;  // given up on while asleep: no second try
+// Counted by the clock, not by tries: an engine built without usleep sleeps a whole
+// second for each try.
+int WaitWhileBusy(void* data, int tries) {
+  LoadJob& job = *static_cast<LoadJob*>(data);
+  const auto now = std::chrono::steady_clock::now();
+  if (tries == 0) job.busySince = now;
+  if (job.cancelled || now - job.busySince >= std::chrono::milliseconds(kBusyTimeoutMs)) return 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(kBusyStepMs));
+  return job.cancelled ? 0 : 1;  // given up on while asleep: no second try
 }
 
 // Binds each row's values to one prepared INSERT, so no file content can change
@@ -181,6 +194,7 @@ LoadResult RunLoad(LoadJob& job) {
       for (size_t i : ScriptHeadRunOrder) RunStatement(db, result, head[i]);
       InsertRows(db, result, job);
       ThrowIfCancelled(job);
+      job.committing = true;
       RunStatement(db, result, ScriptCommit(job.rows.size()));
     } catch (const SqlError&) {
       // Leave the file exactly as it was (the close would roll back as well, but
@@ -193,6 +207,9 @@ LoadResult RunLoad(LoadJob& job) {
     db = nullptr;
     int closeRc = sqlite3_close(closing);
     if (!Passes(closeRc)) throw SqlError{closeRc, MakeError(closing, closeRc).message};
+    // Asked here, on the load's worker: the main thread never waits on the share.
+    plat::DirEntry written;
+    if (plat::FindEntry(job.path, written)) job.writtenNs = written.writeTimeNs;
   } catch (const SqlError& e) {
     failed = true;
     error = e;
@@ -225,6 +242,7 @@ const LoadResult& LoadDatabase(ConversionRun& run) {
   LoadResult& result = run.Load;
   if (!answer) {
     job->cancelled = true;
+    run.Stop.CommitHanded = job->committing;
     result = LoadResult{};
     result.ErrorText = run.Stop.Reason;
     return result;
@@ -234,7 +252,7 @@ const LoadResult& LoadDatabase(ConversionRun& run) {
   if (!result.ErrorText.empty())
     Protocol(run, "ZlNr=" + std::to_string(result.LineNumber) + " Fehler: " + result.ErrorText);
   else
-    KeepReads(run, std::move(keptBody));
+    KeepReads(run, std::move(keptBody), job->writtenNs);
   return result;
 }
 

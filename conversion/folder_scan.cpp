@@ -105,8 +105,8 @@ struct ReadPlan {
   ConversionInput input;  // without its callbacks
   std::shared_ptr<const KeptReads> kept;
   // Whether a listing describes or lists its subfolders itself where it can, one after
-  // the other: with the few workers of a local disk. On a share each name costs a round
-  // trip, and the subfolders' own jobs ask theirs side by side.
+  // the other: on a local disk. On a share each name costs a round trip, and the
+  // subfolders' own jobs ask theirs side by side.
   bool describeBelow = false;
 };
 
@@ -735,7 +735,8 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
   Walk walk{run};
   if (readAlong) {
     auto plan = std::make_shared<ReadPlan>(
-        ReadPlan{run.Input, std::move(kept), RunWorkers(run) <= kLocalWorkers});
+        ReadPlan{run.Input, std::move(kept), false});
+    plan->describeBelow = RunWorkers(run) > 0 && !run.Network;
     plan->input.Protocol = nullptr;
     plan->input.Observer = nullptr;
     plan->input.Stalled = nullptr;

@@ -14,6 +14,7 @@
 #include <future>
 
 #include "base/text_file.h"
+#include "conversion/rerun_trust.h"
 #include "platform/platform.h"
 
 #ifndef VORLA_KEPT_VERSION
@@ -24,10 +25,6 @@ namespace {
 
 constexpr std::string_view kMagic = "Vorla-SQL XMLSTAND\n";
 constexpr uint64_t kFormat = 4;
-// A file changed again within its time stamp's granule after it was read shows the
-// same stamp. Granules reach two seconds (FAT); entries last written less than this
-// before the run began are read again.
-constexpr int64_t kTrustMarginNs = 5'000'000'000;
 
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -74,17 +71,6 @@ void PutPath(std::string& out, std::string_view& previous, std::string_view rela
   previous = relative;
 }
 
-// A few bytes on the stack, for a stamp compared with its written form.
-struct SmallBytes {
-  char bytes[64];
-  size_t size = 0;
-  SmallBytes& operator+=(char c) {
-    if (size < sizeof bytes) bytes[size++] = c;
-    return *this;
-  }
-  std::string_view View() const { return {bytes, size}; }
-};
-
 // Reads what Put* wrote; any step past the end or out of bounds fails it for good.
 struct Reader {
   std::string_view bytes;
@@ -116,19 +102,29 @@ struct Reader {
   }
 };
 
-// The times and size first, the identity last: without it the stamp is a prefix. The
-// change time mostly lies close to the write time: written as the difference.
+int64_t GetSigned(Reader& r) {
+  const uint64_t v = r.Number();
+  return static_cast<int64_t>((v >> 1) ^ (~(v & 1) + 1));
+}
+
+// Size, times, identity. The change time mostly lies close to the write time: written as
+// the difference.
 template <class Out>
-void PutStamp(Out& out, const FileStamp& s, bool withIdentity = true) {
+void PutStamp(Out& out, const FileStamp& s) {
   PutNumber(out, s.Size);
   PutSigned(out, s.WriteNs);
   PutSigned(out, static_cast<int64_t>(static_cast<uint64_t>(s.ChangeNs) - static_cast<uint64_t>(s.WriteNs)));
-  if (!withIdentity) return;
   PutNumber(out, s.Volume);
   PutNumber(out, s.Index);
 }
-void SkipStamp(Reader& r) {
-  for (int i = 0; i < 5; ++i) r.Number();
+FileStamp ReadStamp(Reader& r) {
+  FileStamp s;
+  s.Size = r.Number();
+  s.WriteNs = GetSigned(r);
+  s.ChangeNs = static_cast<int64_t>(static_cast<uint64_t>(GetSigned(r)) + static_cast<uint64_t>(s.WriteNs));
+  s.Volume = r.Number();
+  s.Index = r.Number();
+  return s;
 }
 
 // What the kept file must say of itself to belong to this run.
@@ -212,7 +208,7 @@ bool ParseKept(KeptReads& kept, const ConversionInput& input) {
       e.pathLength = static_cast<uint32_t>(path.size());
       paths += path;
       e.recordAt = static_cast<uint32_t>(kMagic.size() + r.at - base);
-      SkipStamp(r);
+      ReadStamp(r);
       if (files) r.Number();  // the empty flag
       for (int v = 0; v < (files ? 3 : 1); ++v) r.Text();  // the values, or the names
       e.recordLength = static_cast<uint32_t>(kMagic.size() + r.at - base - e.recordAt);
@@ -254,27 +250,6 @@ const KeptReads::Old* OldOf(const Part& part, const ConversionInput& input, cons
   return FindOld(part, std::string_view(path).substr(input.StartPath.size()));
 }
 
-// A share mounted anew numbers its files anew (sshfs, and the device of any mount).
-// When most files that look unchanged did not keep their identity, identities say
-// nothing this time; size and times still decide. Otherwise they all must keep it. One
-// file that kept it proves nothing: sshfs numbers files in the order they are first
-// asked for, so a few of them get their old numbers again.
-bool IdentitiesHold(const Part& part, const ConversionInput& input, const FolderScan& scan) {
-  const std::vector<FileStamp>& stamps = scan.XmlFileStamps;
-  size_t same = 0, alike = 0;
-  for (size_t k = 0; k < scan.XmlFileList.size() && k < stamps.size(); ++k) {
-    const KeptReads::Old* e = OldOf(part, input, scan, k);
-    if (!e) continue;
-    SmallBytes times, whole;
-    PutStamp(times, stamps[k], false);
-    PutStamp(whole, stamps[k]);
-    const std::string_view record = RecordOf(part, *e);
-    if (record.substr(0, whole.size) == whole.View()) ++same;
-    else if (record.substr(0, times.size) == times.View()) ++alike;
-  }
-  return same >= alike;
-}
-
 }  // namespace
 
 FileStamp StampOf(const plat::DirEntry& e) {
@@ -286,6 +261,7 @@ KeptReads LoadKeptReads(ConversionRun& run) {
   run.Kept = KeptReadsDraft{};
   run.Kept.StartedNs = NowNs();
   KeptReads kept;
+  kept.trust = TrustOf(run.FileSystem, run.Network);
   // A kept file that is missing, unreadable or not this run's means reading everything.
   if (FullReadWanted() || !ReadWholeFile(KeptPath(input), kept.file) || !ParseKept(kept, input)) {
     kept.old.clear();
@@ -298,31 +274,28 @@ KeptReads LoadKeptReads(ConversionRun& run) {
   return kept;
 }
 
-void PrepareRecall(KeptReads& kept, const ConversionInput& input, const FolderScan& scan) {
+void PrepareRecall(KeptReads& kept, const FolderScan& scan) {
   kept.noted.assign(scan.XmlFileList.size(), {});
-  if (!kept.old.empty())
-    kept.compareIdentity = IdentitiesHold(Files(kept), input, scan);
 }
 
 namespace {
 
-// The previous entry it (of the file at path unless given), listed with stamp, when it is
-// trusted and its record begins with that stamp (the identity compared when
-// withIdentity); stampSize: the length of the stamp in the record. Numbers are written
-// in one way only: the same bytes are the same stamp.
-const KeptReads::Old* SameOld(const KeptReads& kept, const Part& part,
-                              const ConversionInput& input, std::string_view path,
-                              const FileStamp& stamp, bool withIdentity, size_t& stampSize,
-                              const KeptReads::Old* it = nullptr) {
-  if (part.old.empty() || stamp.WriteNs == 0 || stamp.WriteNs >= kept.trustedBefore)
-    return nullptr;
+// The previous entry it (of the file at path unless given) when the trust rule finds its
+// stamp as it is now; at: where its record goes on after the stamp.
+const KeptReads::Old* Unchanged(const KeptReads& kept, const Part& part,
+                                const ConversionInput& input, std::string_view path,
+                                const FileStamp& stamp, bool folder, size_t& at,
+                                const KeptReads::Old* it = nullptr) {
+  if (part.old.empty()) return nullptr;
   if (!it && path.compare(0, input.StartPath.size(), input.StartPath) == 0)
     it = FindOld(part, path.substr(input.StartPath.size()));
   if (!it) return nullptr;
-  SmallBytes now;
-  PutStamp(now, stamp, withIdentity);
-  stampSize = now.size;
-  return RecordOf(part, *it).substr(0, now.size) == now.View() ? it : nullptr;
+  Reader r{RecordOf(part, *it)};
+  const FileStamp then = ReadStamp(r);
+  if (!r.ok || CompareStamps(then, stamp, folder, kept.trust, kept.trustedBefore) != ReadAgain::No)
+    return nullptr;
+  at = r.at;
+  return it;
 }
 
 }  // namespace
@@ -342,12 +315,11 @@ bool RecallNames(const KeptReads& kept, const ConversionInput& input, uint32_t i
                  const FileStamp& stamp, std::vector<std::string_view>& names) {
   names.clear();
   if (index >= kept.folders.old.size()) return false;
-  size_t stampSize = 0;
-  const KeptReads::Old* it = SameOld(kept, Folders(kept), input, {}, stamp, false, stampSize,
-                                     &kept.folders.old[index]);
+  size_t at = 0;
+  const KeptReads::Old* it =
+      Unchanged(kept, Folders(kept), input, {}, stamp, true, at, &kept.folders.old[index]);
   if (!it) return false;
-  Reader r{RecordOf(Folders(kept), *it), stampSize};
-  r.Number(), r.Number();  // the identity
+  Reader r{RecordOf(Folders(kept), *it), at};
   std::string_view all = r.Text();
   if (!r.ok) return false;
   while (!all.empty()) {
@@ -367,9 +339,8 @@ void DraftKeptFolders(ConversionRun& run, KeptReads& kept, std::string&& part, s
 
 bool MayRecall(const KeptReads& kept, const ConversionInput& input, std::string_view path,
                const FileStamp& stamp) {
-  // Identities are weighed once the whole scan is known; times and size decide here.
-  size_t stampSize = 0;
-  return SameOld(kept, Files(kept), input, path, stamp, false, stampSize) != nullptr;
+  size_t at = 0;
+  return Unchanged(kept, Files(kept), input, path, stamp, false, at) != nullptr;
 }
 
 std::optional<MovieEntry> RecallEntry(KeptReads& kept, const ConversionInput& input,
@@ -379,12 +350,11 @@ std::optional<MovieEntry> RecallEntry(KeptReads& kept, const ConversionInput& in
   const std::string& path = scan.XmlFileList[k];
   const KeptReads::Old* old = OldOf(Files(kept), input, scan, k);
   if (!old) return std::nullopt;
-  size_t stampSize = 0;
-  const KeptReads::Old* it = SameOld(kept, Files(kept), input, path, scan.XmlFileStamps[k],
-                                     kept.compareIdentity, stampSize, old);
+  size_t at = 0;
+  const KeptReads::Old* it =
+      Unchanged(kept, Files(kept), input, path, scan.XmlFileStamps[k], false, at, old);
   if (!it) return std::nullopt;
-  Reader r{RecordOf(Files(kept), *it), stampSize};
-  if (!kept.compareIdentity) r.Number(), r.Number();
+  Reader r{RecordOf(Files(kept), *it), at};
   const bool empty = r.Number() != 0;
   XmlValues values;
   values.Genre = r.Text();
@@ -490,15 +460,13 @@ KeptFileBody PrepareKeptFile(const ConversionRun& run) {
   return body;
 }
 
-void KeepReads(const ConversionRun& run, KeptFileBody&& body) {
+void KeepReads(const ConversionRun& run, KeptFileBody&& body, int64_t databaseNs) {
   if (body.content.empty()) return;
   const ConversionInput& input = run.Input;
   // The start on the clock of the folder's own file system, where it can be told from
   // the database just written there: a share's clock may lag behind this machine's.
   int64_t started = run.Kept.StartedNs;
-  plat::DirEntry db;
-  if (plat::FindEntry(input.StartPath + input.DatabaseName, db) && db.writeTimeNs != 0)
-    started = std::min(started, db.writeTimeNs - (NowNs() - run.Kept.StartedNs));
+  if (databaseNs != 0) started = std::min(started, databaseNs - (NowNs() - run.Kept.StartedNs));
   const std::string bound = BoundBytes(started - kTrustMarginNs);
   std::string& content = body.content;
   content += bound;

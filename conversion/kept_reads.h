@@ -14,12 +14,17 @@
 #include <vector>
 
 #include "conversion/conversion_steps.h"
+#include "conversion/rerun_trust.h"
 
 namespace plat {
 struct DirEntry;
 }
 
 inline constexpr std::string_view kKeptReadsName = "XMLSTAND.DAT";
+// A file changed again within its time stamp's granule after it was read shows the
+// same stamp. Granules reach a second (ext4 with small inodes); entries written or
+// changed less than this before the run began are read again.
+inline constexpr int64_t kTrustMarginNs = 5'000'000'000;
 
 FileStamp StampOf(const plat::DirEntry& entry);
 
@@ -42,8 +47,8 @@ struct KeptReads {
     std::vector<Old> old;
   } folders;
   bool foldersAsBefore = false;  // this run's folders' part is the previous one, all of it used
-  int64_t trustedBefore = 0;  // entries last written later are read again
-  bool compareIdentity = true;  // false: the files were numbered anew since (a new mount)
+  int64_t trustedBefore = 0;  // entries written or changed later are read again
+  StampTrust trust;           // what the start folder's file system shows of a change
   // What file k of the scan gave this run, written by the one job that takes file k:
   // the index of the old entry it was taken from, or its record as read.
   static constexpr uint32_t kNotRecalled = UINT32_MAX;
@@ -58,9 +63,9 @@ struct KeptReads {
 // before the scan, which reads files already (the run's start for the trust rule).
 KeptReads LoadKeptReads(ConversionRun& run);
 // Readies the loaded entries for the scan's files.
-void PrepareRecall(KeptReads& kept, const ConversionInput& input, const FolderScan& scan);
-// Whether the kept file may give the file at path, listed with stamp: its entry has the
-// same size and times (identities are weighed once the whole scan is known).
+void PrepareRecall(KeptReads& kept, const FolderScan& scan);
+// Whether the kept file may give the file at path, listed with stamp: the trust rule
+// (conversion/rerun_trust.h) finds its entry's stamp as it is.
 bool MayRecall(const KeptReads& kept, const ConversionInput& input, std::string_view path,
                const FileStamp& stamp);
 
@@ -99,7 +104,9 @@ struct KeptFileBody {
 KeptFileBody PrepareKeptFile(const ConversionRun& run);
 // Writes the kept file whole, in place of the old one. A failure leaves the old one,
 // which stays sound: its entries are checked against the files at every use.
-void KeepReads(const ConversionRun& run, KeptFileBody&& body);
+// databaseNs: the database's last-write time after the load (0: unknown), which tells the
+// start folder's clock.
+void KeepReads(const ConversionRun& run, KeptFileBody&& body, int64_t databaseNs);
 
 // ---- details
 // The entry from the kept file when file k is as it was then (and noted so).

@@ -160,13 +160,15 @@ void CommitMovies(ConversionRun& run, TextFile& statementFile,
 
 bool BuildStatementList(ConversionRun& run) {
   const ConversionInput& input = run.Input;
+  run.StatementFilePath = input.StatementFolder + "STMT.TXT";
+  // The plan first: the start folder's file system decides what the kept file may give.
+  if (RunWorkers(run) == 0) return true;
   // Loaded before the scan: its workers read along only what the kept file cannot give.
   auto kept = std::make_shared<KeptReads>(LoadKeptReads(run));
   FolderScan scan = ScanFolderTree(run, true, kept);
   // No job of the walk is left unless the scan stopped.
   if (run.Stop.Kind == RunStop::None)
     DraftKeptFolders(run, *kept, std::move(scan.KeptFolders), scan.KeptFolderCount);
-  run.StatementFilePath = input.StatementFolder + "STMT.TXT";
   // Not one file: an unmounted share's bare mount point looks exactly so, and an
   // empty table would replace the catalogue.
   if (run.Stop.Kind == RunStop::None && scan.XmlFileList.empty())
@@ -183,7 +185,7 @@ bool BuildStatementList(ConversionRun& run) {
     for (const ScriptStatement& s : ScriptHead(input.Table)) statementFile.WriteLine(s.FileText);
     run.StatementList.reserve(run.StatementList.size() + scan.XmlFileList.size());
     auto shared = std::make_shared<const FolderScan>(std::move(scan));
-    PrepareRecall(*kept, input, *shared);
+    PrepareRecall(*kept, *shared);
     CommitMovies(run, statementFile, shared, kept);
     if (run.Stop.Kind == RunStop::None && run.StatementList.empty())
       run.Stop = {RunStop::NoXmlFile, input.StartPath, {}};

@@ -83,9 +83,9 @@ int PositiveSetting(std::string_view setting) {
 }
 }  // namespace
 
-int ChooseWorkerCount(std::string_view setting, bool network) {
+int ChooseWorkerCount(std::string_view setting, bool network, int cores) {
   if (int value = PositiveSetting(setting)) return value > kMaxWorkers ? kMaxWorkers : value;
-  return network ? kNetworkWorkers : kLocalWorkers;
+  return network ? kNetworkWorkers : std::clamp(cores, kLocalWorkers, kMostLocalWorkers);
 }
 
 int ShareTimeoutSeconds(std::string_view setting) {
@@ -97,11 +97,17 @@ int ShareTimeoutSeconds(std::string_view setting) {
 int RunWorkers(ConversionRun& run) {
   if (run.Workers > 0) return run.Workers;
   const ConversionInput& input = run.Input;
+  const std::optional<plat::FileSystemInfo> fs =
+      AskWorker<plat::FileSystemInfo>(run, [path = input.StartPath] {
+        plat::FileSystemInfo info;
+        plat::FolderFileSystem(path, info);
+        return info;
+      });
+  if (!fs) return 0;
+  run.FileSystem = fs->name;
+  run.Network = fs->network;
   if (input.Workers > 0) return run.Workers = std::min(input.Workers, kMaxWorkers);
-  const std::string setting = plat::EnvironmentValue("VORLASQL_THREADS");
-  if (PositiveSetting(setting)) return run.Workers = ChooseWorkerCount(setting, false);
-  const std::optional<bool> network =
-      AskWorker<bool>(run, [path = input.StartPath] { return plat::IsNetworkFolder(path); });
-  if (!network) return 0;
-  return run.Workers = ChooseWorkerCount(setting, *network);
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return run.Workers =
+             ChooseWorkerCount(plat::EnvironmentValue("VORLASQL_THREADS"), fs->network, cores);
 }

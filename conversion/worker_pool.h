@@ -161,15 +161,19 @@ inline constexpr std::chrono::milliseconds kWaitTick{50};
 inline size_t JobWindow(int workers) { return static_cast<size_t>(workers) * 4 + 16; }
 // Items in flight when they go in batches: a few hundred small items cost little memory.
 inline size_t BatchWindow(int workers) { return std::max<size_t>(JobWindow(workers), 256); }
-// The run's worker count, chosen once and kept in the run: its input's when set, else
-// VORLASQL_THREADS when that is a number in range, else by the start folder's file
-// system, asked on a worker (a share that does not answer holds that one, not the
-// caller). 0 when the wait for that answer ended: run.Stop says why.
+// The run's plan, made once and kept in the run: the start folder's file system, asked
+// on a worker (a share that does not answer holds that one, not the caller), and the
+// worker count: its input's when set, else VORLASQL_THREADS when that is a number in
+// range, else by the cores and the file system. 0 when the wait for the answer ended:
+// run.Stop says why.
 int RunWorkers(ConversionRun& run);
 
-// The workers a local disk gets; more are for a share, where many calls in flight hide
-// each one's round trip.
+// The workers a local disk gets: one per core, at least a few (a cold disk gains from
+// reads in flight), at most where more only wait on each other. A share gets more: many
+// calls in flight hide each one's round trip.
 inline constexpr int kLocalWorkers = 4;
-// The worker count for a setting and a start folder's kind: VORLASQL_THREADS when it is
-// a number in range, else by the file system. 1 is the plain sequential run.
-int ChooseWorkerCount(std::string_view setting, bool network);
+inline constexpr int kMostLocalWorkers = 16;
+// The worker count for a setting, a start folder's kind and the machine's cores:
+// VORLASQL_THREADS when it is a number in range, else by the file system. 1 is the plain
+// sequential run.
+int ChooseWorkerCount(std::string_view setting, bool network, int cores = kLocalWorkers);

@@ -70,6 +70,40 @@ InjectedFault AskFaultHook(FileCall call, std::string_view path) {
 
 bool FaultHookSet() { return gHook.load(std::memory_order_relaxed) != nullptr; }
 
+namespace {
+std::atomic<const Imitation*> gImitation{nullptr};
+}  // namespace
+
+void SetImitation(const Imitation* imitation) { gImitation.store(imitation); }
+
+void ImitatedFileSystem(std::string_view, FileSystemInfo& out) {
+  const Imitation* im = gImitation.load();
+  if (!im || im->name.empty()) return;
+  out.name = im->name;
+  out.network = im->network;
+}
+
+void ImitatedStamps(DirEntry& entry) {
+  const Imitation* im = gImitation.load();
+  if (!im) return;
+  constexpr int64_t kSecond = 1'000'000'000;
+  if ((entry.attributes & AttrDirectory) && im->frozenFolderTimes) {
+    entry.writeTimeNs = entry.changeTimeNs = 1'000'000'000 * kSecond;  // 2001
+    entry.lastWriteTime = 116444736000000000LL + entry.writeTimeNs / 100;
+  }
+  if (im->wholeSeconds) {
+    entry.writeTimeNs -= entry.writeTimeNs % kSecond;
+    entry.changeTimeNs -= entry.changeTimeNs % kSecond;
+    entry.lastWriteTime -= entry.lastWriteTime % 10'000'000;
+  }
+  if (im->noChangeTime) entry.changeTimeNs = entry.writeTimeNs;
+  for (FolderId* id : {&entry.folder, &entry.fileId}) {
+    if (*id == FolderId{}) continue;
+    id->index += im->renumber;
+    id->volume += im->revolume;
+  }
+}
+
 std::string InjectedReason(FailKind kind) {
   switch (kind) {
     case FailKind::Gone: return "No such file or directory (injected)";

@@ -52,4 +52,22 @@ bool AllowInjectedOpen(std::string_view path, InjectedFault& readFault, std::str
 bool AllowInjectedRead(const InjectedFault& readFault, size_t delivered, size_t& len,
                        std::string* reason);
 
+// ---- a file system imitated by a test: what the layer tells of names and stamps as
+// another kind of file system would show it, over the real files.
+struct Imitation {
+  std::string name;  // the type FolderFileSystem gives; empty: the real one
+  bool network = false;
+  bool noChangeTime = false;       // the change time is the last-write time (sshfs, FAT)
+  bool wholeSeconds = false;       // times without their sub-second part
+  bool frozenFolderTimes = false;  // a folder's times never change
+  uint64_t renumber = 0;           // added to every file number (a mount that numbers anew)
+  uint64_t revolume = 0;           // added to every device number (a disk plugged in again)
+};
+// The imitation in force from now on; nullptr: none. The caller keeps it alive meanwhile.
+void SetImitation(const Imitation* imitation);
+// What FolderFileSystem gives under the imitation; the real answer when there is none.
+void ImitatedFileSystem(std::string_view folder, FileSystemInfo& out);
+// An entry's stamps as the imitated file system shows them.
+void ImitatedStamps(DirEntry& entry);
+
 }  // namespace plat

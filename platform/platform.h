@@ -168,6 +168,14 @@ bool VolumeLabel(char letter, std::string& label);
 bool DiskSpace(char letter, int64_t& totalBytes, int64_t& freeBytesForUser);
 // True when the folder lies on another machine (network drive or mount, UNC path).
 bool IsNetworkFolder(std::string_view folder);
+// The file system a folder lies on: its type as the system names it ("ext4", "vfat",
+// "fuse.sshfs", "overlay"; Windows: "NTFS", "exFAT") and whether it is on another
+// machine. False when the folder cannot be asked.
+struct FileSystemInfo {
+  std::string name;
+  bool network = false;
+};
+bool FolderFileSystem(std::string_view folder, FileSystemInfo& out);
 // The value of an environment variable; empty when it is not set.
 std::string EnvironmentValue(const char* name);
 

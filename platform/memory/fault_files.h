@@ -37,4 +37,18 @@ struct Scope {
   Scope& operator=(const Scope&) = delete;
 };
 
+// The file system imitated for a scope: every name and stamp the layer gives as that
+// kind of file system would show them (platform/file_failure.h).
+struct ImitationScope {
+  explicit ImitationScope(Imitation imitation) : imitation_(std::move(imitation)) {
+    SetImitation(&imitation_);
+  }
+  ~ImitationScope() { SetImitation(nullptr); }
+  ImitationScope(const ImitationScope&) = delete;
+  ImitationScope& operator=(const ImitationScope&) = delete;
+
+ private:
+  Imitation imitation_;
+};
+
 }  // namespace plat::fault

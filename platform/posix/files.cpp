@@ -77,6 +77,7 @@ void EntryOf(const struct stat& st, std::string programName, DirEntry& out) {
   out.writeTimeNs = NsOf(st.st_mtim);
   out.changeTimeNs = NsOf(st.st_ctim);
   out.fileId = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  ImitatedStamps(out);
 }
 
 // Entry data of a name in an open folder; links are followed, a dangling one is a file.

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/file_failure.h"
 #include "platform/platform.h"
 #include "platform/posix/files_map.h"
 #include "platform/posix/instance_lock.h"
@@ -57,10 +58,9 @@ bool IsNetworkMagic(unsigned long type) {
   }
 }
 
-bool IsNetworkFuse(const std::string& host) {
-  static const char* const kNetworkTypes[] = {
-      "fuse.sshfs", "fuse.rclone", "fuse.s3fs", "fuse.glusterfs", "fuse.davfs2",
-      "fuse.gvfsd-fuse", "fuse.smbnetfs", "fuse.curlftpfs", "fuse.ceph-fuse"};
+// The type of the mount that holds the host folder, as the mount table names it; empty
+// when the table cannot be read.
+std::string MountType(const std::string& host) {
   std::ifstream mounts("/proc/self/mounts");
   std::string device, mountPoint, type, rest, bestType;
   size_t bestLength = 0;
@@ -74,8 +74,16 @@ bool IsNetworkFuse(const std::string& host) {
       bestType = type;
     }
   }
+  return bestType;
+}
+
+bool IsNetworkFuse(const std::string& host) {
+  static const char* const kNetworkTypes[] = {
+      "fuse.sshfs", "fuse.rclone", "fuse.s3fs", "fuse.glusterfs", "fuse.davfs2",
+      "fuse.gvfsd-fuse", "fuse.smbnetfs", "fuse.curlftpfs", "fuse.ceph-fuse"};
+  const std::string type = MountType(host);
   for (const char* t : kNetworkTypes)
-    if (bestType == t) return true;
+    if (type == t) return true;
   return false;
 }
 
@@ -120,6 +128,23 @@ bool IsNetworkFolder(std::string_view folder) {
     return false;
   unsigned long type = static_cast<unsigned long>(fs.f_type) & 0xFFFFFFFFul;
   return IsNetworkMagic(type) || (type == 0x65735546 && IsNetworkFuse(host));
+}
+
+bool FolderFileSystem(std::string_view folder, FileSystemInfo& out) {
+  out = {};
+  std::string host;
+  bool exists;
+  struct statfs fs;
+  if (!posix::ResolvePath(folder, host, exists) || !exists || statfs(host.empty() ? "/" : host.c_str(), &fs) != 0)
+    return false;
+  const unsigned long type = static_cast<unsigned long>(fs.f_type) & 0xFFFFFFFFul;
+  out.name = MountType(host.empty() ? "/" : host);
+  // A file system the mount table does not name (a mount made since in another
+  // namespace) is one of no known kind: nothing of it is trusted.
+  if (type == 0x65735546 && out.name.rfind("fuse", 0) != 0) out.name = "fuse";
+  out.network = IsNetworkMagic(type) || (type == 0x65735546 && IsNetworkFuse(host));
+  ImitatedFileSystem(folder, out);
+  return true;
 }
 
 std::string EnvironmentValue(const char* name) {

@@ -50,6 +50,21 @@ bool IsNetworkFolder(std::string_view folder) {
   return GetDriveTypeW(Root(letter).c_str()) == DRIVE_REMOTE;
 }
 
+bool FolderFileSystem(std::string_view folder, FileSystemInfo& out) {
+  out = {};
+  const std::wstring path = win::ApiPath(win::HostPath(folder));
+  std::wstring root(path.size() + 2, L'\0');
+  if (path.empty() || !GetVolumePathNameW(path.c_str(), root.data(), static_cast<DWORD>(root.size())))
+    return false;
+  root.resize(wcslen(root.c_str()));
+  wchar_t name[MAX_PATH + 1] = {};
+  if (!GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, name, MAX_PATH + 1))
+    return false;
+  out.name = win::Utf8FromWide(name);
+  out.network = IsNetworkFolder(folder);
+  return true;
+}
+
 std::string EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";

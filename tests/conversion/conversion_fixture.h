@@ -99,7 +99,9 @@ class ConversionTest : public ::testing::Test {
 
   fs::path Movies(const std::string& rel = "") const { return root_ / "movies" / rel; }
   std::string Start() const { return startPath_; }
-  fs::path Db() const { return Movies(input_.DatabaseName); }
+  // The start folder below movies/ when a test moves it there (ends in '/').
+  std::string startBelow_;
+  fs::path Db() const { return Movies(startBelow_ + input_.DatabaseName); }
 
   std::vector<std::string> ProtocolLines() {
     protocol_.Flush();

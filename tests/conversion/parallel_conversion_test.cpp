@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "conversion/kept_reads.h"
 #include "conversion/worker_pool.h"
 #include "platform/memory/fault_files.h"
 #include "tests/conversion/conversion_fixture.h"
@@ -171,7 +172,8 @@ TEST_F(ParallelConversion, BadThreadSettingsStillConvert) {
   WriteBytes(Movies("B/m.xml"), MovieXml("<genre>Krimi</genre>", "6", "2002"));
   const char* old = std::getenv("VORLASQL_THREADS");
   std::string saved = old ? old : "";
-  const int byDefault = ChooseWorkerCount("", plat::IsNetworkFolder(input_.StartPath));
+  const int byDefault = ChooseWorkerCount("", plat::IsNetworkFolder(input_.StartPath),
+                                          static_cast<int>(std::thread::hardware_concurrency()));
   const struct {
     const char* value;
     int workers;
@@ -313,7 +315,8 @@ class KeptReads : public ParallelConversion {
 
   // Every file and folder last written long enough ago for the kept file to trust it;
   // returns the movie.xml files outside hidden folders, one per folder, in path order.
-  std::vector<fs::path> AgeMovieFiles() {
+  // before: what else is to be done before the wait.
+  std::vector<fs::path> AgeMovieFiles(const std::function<void()>& before = {}) {
     std::vector<fs::path> files, folders, movies;
     auto options = fs::directory_options::skip_permission_denied;
     for (const auto& e : fs::recursive_directory_iterator(Movies(), options)) {
@@ -331,6 +334,10 @@ class KeptReads : public ParallelConversion {
     }
     for (size_t i = 0; i < folders.size(); ++i)
       fs::last_write_time(folders[i], hourAgo - std::chrono::seconds(i * 5));
+    if (before) before();
+    // Setting a time is a change of its own, which the change time shows: not trusted
+    // until the margin has passed.
+    std::this_thread::sleep_for(std::chrono::nanoseconds(kTrustMarginNs) + std::chrono::milliseconds(200));
     return movies;
   }
 
@@ -492,16 +499,123 @@ TEST_F(KeptReads, MixedTreeAfterEachChange) {
   ChangeAndCompare();
 }
 
+// File systems that do not show every change in their stamps, imitated over the real
+// files: the rerun must still give what a full read gives. Each row is a way users' file
+// systems hide a change (a share without change times, exFAT, a disk plugged in again
+// under another device number, overlayfs's folders); the changes are those such a file
+// system hides.
+TEST_F(KeptReads, FileSystemsThatHideChangesGiveTheFullReadsCatalogue) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the imitation wraps the POSIX layer";
+#else
+  struct Kind {
+    const char* what;
+    plat::Imitation imitation;
+    bool recalls;  // whether a rerun may take anything from the kept file at all
+  } kinds[] = {
+      {"sshfs", {"fuse.sshfs", true, true, false, false, 0, 0}, false},
+      {"exFAT through FUSE", {"fuseblk", false, true, true, true, 0, 0}, false},
+      {"exFAT", {"exfat", false, true, true, true, 0, 0}, false},
+      {"vfat", {"vfat", false, true, true, true, 0, 0}, false},
+      {"ext4 plugged in again", {"ext4", false, false, false, false, 0, 77}, true},
+      // Files a script wrote in one go share their change time: only their numbers tell
+      // two swapped folders apart.
+      {"ext4 with whole seconds", {"ext4", false, false, true, false, 0, 0}, true},
+      {"overlayfs", {"overlay", false, false, false, true, 0, 0}, true},
+      {"an unknown file system", {"fuse", false, false, false, false, 1000, 1}, false},
+  };
+  // One tree per kind, aged together: the wait for trust is paid once.
+  const auto tree = [&](size_t k, const std::string& rel) {
+    return Movies("k" + std::to_string(k) + "/" + rel);
+  };
+  for (size_t k = 0; k < std::size(kinds); ++k) {
+    for (const char* name : {"A/Erster (2001)", "A/Zweiter (2002)", "B/Dritter (2003)",
+                             "B/teil 2", "C/Fünfter (2005)", "C/Sechster (2006)"})
+      WriteBytes(tree(k, std::string(name) + "/movie.xml"),
+                 MovieXml("<genre>" + std::string(name).substr(2, 6) + "</genre>", "5", "2001"));
+    WriteBytes(tree(k, "C/Sechster (2006)/notiz.txt"), MovieXml("<genre>Notiz</genre>", "2", "1999"));
+  }
+  AgeMovieFiles([&] {
+    // The two swapped folders' files look alike but for their content.
+    for (size_t k = 0; k < std::size(kinds); ++k)
+      fs::last_write_time(tree(k, "A/Zweiter (2002)/movie.xml"),
+                          fs::last_write_time(tree(k, "A/Erster (2001)/movie.xml")));
+  });
+  const std::string start = input_.StartPath;
+  for (size_t k = 0; k < std::size(kinds); ++k) {
+    const Kind& kind = kinds[k];
+    SCOPED_TRACE(kind.what);
+    input_.StartPath = start + "k" + std::to_string(k) + "\\";
+    startBelow_ = "k" + std::to_string(k) + "/";
+    const auto Movies = [&](const std::string& rel) { return tree(k, rel); };
+    const plat::fault::ImitationScope imitated(kind.imitation);
+    RunWith(2);
+    ASSERT_TRUE(fs::exists(KeptFile()));
+    Outcome rerun = RunWith(2);
+    EXPECT_EQ(run_.Kept.Recalled > 0, kind.recalls);
+    ExpectSame(rerun, FullRead(), "unchanged");
+    const auto keepTime = [](const fs::path& p, auto change) {
+      const auto time = fs::last_write_time(p);
+      change();
+      fs::last_write_time(p, time);
+    };
+    const struct {
+      const char* what;
+      std::function<void()> apply;
+    } changes[] = {
+        {"two folders swap names",
+         [&] {
+           fs::rename(Movies("A/Erster (2001)"), Movies("A/tausch"));
+           fs::rename(Movies("A/Zweiter (2002)"), Movies("A/Erster (2001)"));
+           fs::rename(Movies("A/tausch"), Movies("A/Zweiter (2002)"));
+         }},
+        {"edited, its time put back",
+         [&] {
+           const fs::path m = Movies("B/Dritter (2003)/movie.xml");
+           keepTime(m, [&] { WriteBytes(m, SameSizeOther(ReadBytes(m))); });
+         }},
+        {"an XML added, the folder's time put back",
+         [&] {
+           const fs::path folder = Movies("C/Fünfter (2005)");
+           keepTime(folder, [&] { WriteBytes(folder / "zweit.xml", MovieXml("<genre>Neu</genre>", "8", "2010")); });
+         }},
+        {"a .txt renamed to .xml",
+         [&] {
+           fs::rename(Movies("C/Sechster (2006)/notiz.txt"), Movies("C/Sechster (2006)/notiz.xml"));
+         }},
+        {"an XML moved into another movie folder",
+         [&] {
+           fs::rename(Movies("C/Fünfter (2005)/zweit.xml"), Movies("A/Erster (2001)/zweit.xml"));
+         }},
+        {"a case-only rename", [&] { fs::rename(Movies("B/teil 2"), Movies("B/Teil 2")); }},
+        {"a movie folder moved into another collection",
+         [&] { fs::rename(Movies("B/Dritter (2003)"), Movies("A/Dritter (2003)")); }},
+    };
+    for (const auto& c : changes) {
+      c.apply();
+      const Outcome rerun = RunWith(2);
+      ExpectSame(rerun, FullRead(), c.what);
+      // A kept file that a rerun wrote (the full read wrote it anew) holds for the next.
+      RunWith(2);
+      const Outcome third = RunWith(3);
+      ExpectSame(third, FullRead(), std::string(c.what) + ", a third run");
+    }
+  }
+#endif
+}
+
 // Unchanged files are taken from the kept file, but not one last written shortly before
 // the run that kept it: another change within the same second would not show.
 TEST_F(KeptReads, RecentFilesAreReadAgain) {
   WriteFiveMovies();
   AgeMovieFiles();
   fs::last_write_time(Movies("Film 3/movie.xml"), fs::file_time_type::clock::now());
+  // An old last-write time set just now: its change time is recent.
+  fs::last_write_time(Movies("Film 1/movie.xml"), fs::file_time_type::clock::now() - std::chrono::hours(5));
   RunWith(1);
   EXPECT_EQ(run_.Kept.Recalled, 0u);
   RunWith(2);
-  EXPECT_EQ(run_.Kept.Recalled, 4u);
+  EXPECT_EQ(run_.Kept.Recalled, 3u);
 }
 
 // A rerun that found everything as the kept file has it leaves that file unwritten; one
