@@ -1,6 +1,8 @@
 // text_file.cpp - buffered 8-bit run files on top of the platform's file calls.
 #include "base/text_file.h"
 
+#include <cstdint>
+
 #include "platform/platform.h"
 
 namespace {
@@ -82,11 +84,18 @@ void TextFile::CloseQuietly() {
   file_ = nullptr;
 }
 
-bool ReadWholeFile(std::string_view path, std::string& bytes, std::string* reason) {
-  plat::File* f = plat::OpenFile(path, plat::OpenMode::Read, reason);
+namespace {
+
+bool ReadWhole(std::string_view path, plat::OpenMode mode, size_t limit, std::string& bytes,
+               std::string* reason) {
+  plat::File* f = plat::OpenFile(path, mode, reason);
   if (f == nullptr) return false;
   bytes.clear();
   const int64_t size = plat::FileSize(f);
+  if (size >= 0 && static_cast<uint64_t>(size) > limit) {
+    plat::CloseFile(f);
+    return false;
+  }
   bool ok = true;
   if (size > 0) {
     bytes.resize(static_cast<size_t>(size));
@@ -101,9 +110,20 @@ bool ReadWholeFile(std::string_view path, std::string& bytes, std::string* reaso
     ok = plat::ReadFile(f, chunk, sizeof chunk, got, reason);
     if (!ok || got == 0) break;
     bytes.append(chunk, got);
+    if (bytes.size() > limit) ok = false;
   }
   plat::CloseFile(f);
   return ok;
+}
+
+}  // namespace
+
+bool ReadWholeFile(std::string_view path, std::string& bytes, std::string* reason) {
+  return ReadWhole(path, plat::OpenMode::Read, SIZE_MAX, bytes, reason);
+}
+
+bool ReadOwnFile(std::string_view path, size_t limit, std::string& bytes) {
+  return ReadWhole(path, plat::OpenMode::ReadOwn, limit, bytes, nullptr);
 }
 
 bool ReadTextLines(std::string_view path, std::vector<std::string>& lines) {

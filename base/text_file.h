@@ -59,3 +59,6 @@ bool ReadTextLines(std::string_view path, std::vector<std::string>& lines);
 // The whole file in one read; false when it cannot be opened or read (reason: the
 // system's, when asked for).
 bool ReadWholeFile(std::string_view path, std::string& bytes, std::string* reason = nullptr);
+// The same for a file of the program's own beside it: never through a link, and false for
+// one of more than limit bytes, which is not read (an endless file ends nothing).
+bool ReadOwnFile(std::string_view path, size_t limit, std::string& bytes);

@@ -15,6 +15,7 @@
 
 #include "base/text_file.h"
 #include "conversion/rerun_trust.h"
+#include "conversion/share_wait.h"
 #include "platform/platform.h"
 
 #ifndef VORLA_KEPT_VERSION
@@ -24,7 +25,9 @@
 namespace {
 
 constexpr std::string_view kMagic = "Vorla-SQL XMLSTAND\n";
-constexpr uint64_t kFormat = 4;
+constexpr uint64_t kFormat = 5;
+// Some 100 bytes a movie: room for millions; a larger file is not the program's.
+constexpr size_t kKeptFileAtMost = 256u << 20;
 
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -166,6 +169,35 @@ std::string_view RecordOf(const Part& part, const KeptReads::Old& e) {
   return part.file.substr(e.recordAt, e.recordLength);
 }
 
+// A path below the start folder as the walk makes them: names between backslashes, none
+// empty, "." or ".."; a folder's ends in a backslash.
+bool SoundRelativePath(std::string_view path, bool folder) {
+  if (path.empty() || folder != (path.back() == '\\')) return false;
+  if (folder) path.remove_suffix(1);
+  for (;;) {
+    const size_t end = path.find('\\');
+    const std::string_view name = path.substr(0, end);
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
+      return false;
+    if (end == std::string_view::npos) return true;
+    path.remove_prefix(end + 1);
+  }
+}
+
+// A folder's kept names: each one name, ended by a zero; no path in any of them.
+bool SoundNames(std::string_view all) {
+  while (!all.empty()) {
+    const size_t end = all.find('\0');
+    if (end == std::string_view::npos) return false;
+    const std::string_view name = all.substr(0, end);
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string_view::npos)
+      return false;
+    all.remove_prefix(end + 1);
+  }
+  return true;
+}
+
 // The previous file's entries, or false (and nothing) when it is not this run's or not
 // whole.
 bool ParseKept(KeptReads& kept, const ConversionInput& input) {
@@ -174,12 +206,8 @@ bool ParseKept(KeptReads& kept, const ConversionInput& input) {
     return false;
   std::string_view body = all.substr(0, all.size() - kBoundSize - 32);
   const std::string_view bound = all.substr(body.size(), kBoundSize);
-  // The checksum is summed on a thread of its own while the entries are read; nothing of
-  // them is used unless it holds.
-  const std::string_view sum = all.substr(body.size() + kBoundSize);
-  std::future<bool> sound = std::async(std::launch::async, [body, bound, sum] {
-    return Md5Hex(Md5Hex(body) + std::string(bound)) == sum;
-  });
+  // The sum first: nothing of a damaged file is built.
+  if (Md5Hex(Md5Hex(body) + std::string(bound)) != all.substr(body.size() + kBoundSize)) return false;
   const std::string binding = Binding(input);
   body.remove_prefix(kMagic.size());
   if (body.substr(0, binding.size()) != binding) return false;
@@ -197,12 +225,16 @@ bool ParseKept(KeptReads& kept, const ConversionInput& input) {
     if (!r.ok || count > body.size()) return false;
     list.reserve(count);
     std::string path;
+    // Paths share their first bytes with the one before: a file made to grow each path by
+    // a byte would build far more than it holds.
+    const size_t pathBytesAtMost = 8 * all.size() + (1u << 20);
     for (uint64_t i = 0; i < count && r.ok; ++i) {
       const uint64_t shared = r.Number();
       const std::string_view rest = r.Text();
       if (!r.ok || shared > path.size()) return false;
       path.resize(shared);
       path += rest;
+      if (paths.size() + path.size() > pathBytesAtMost || !SoundRelativePath(path, !files)) return false;
       KeptReads::Old e{};
       e.pathAt = static_cast<uint32_t>(paths.size());
       e.pathLength = static_cast<uint32_t>(path.size());
@@ -210,7 +242,8 @@ bool ParseKept(KeptReads& kept, const ConversionInput& input) {
       e.recordAt = static_cast<uint32_t>(kMagic.size() + r.at - base);
       ReadStamp(r);
       if (files) r.Number();  // the empty flag
-      for (int v = 0; v < (files ? 3 : 1); ++v) r.Text();  // the values, or the names
+      for (int v = 0; v < (files ? 3 : 0); ++v) r.Text();  // the values
+      if (!files && !SoundNames(r.Text())) return false;
       e.recordLength = static_cast<uint32_t>(kMagic.size() + r.at - base - e.recordAt);
       list.push_back(e);
     }
@@ -221,7 +254,7 @@ bool ParseKept(KeptReads& kept, const ConversionInput& input) {
     });
     if (!files) foldersAt = base;
   }
-  if (!r.ok || r.at != body.size() || !sound.get()) return false;
+  if (!r.ok || r.at != body.size()) return false;
   // The folders' part apart, so it can be given back once the walk is over: it keeps the
   // file as read, and the files' part is copied out.
   kept.folders.at = foldersAt;
@@ -263,7 +296,19 @@ KeptReads LoadKeptReads(ConversionRun& run) {
   KeptReads kept;
   kept.trust = TrustOf(run.FileSystem, run.Network);
   // A kept file that is missing, unreadable or not this run's means reading everything.
-  if (FullReadWanted() || !ReadWholeFile(KeptPath(input), kept.file) || !ParseKept(kept, input)) {
+  // Read on a worker like any file the run waits on: the program's folder may lie on a
+  // share too.
+  std::optional<std::string> file;
+  if (!FullReadWanted()) {
+    file = AskWorker<std::string>(run, [path = KeptPath(input)] {
+      std::string bytes;
+      if (!ReadOwnFile(path, kKeptFileAtMost, bytes)) bytes.clear();
+      return bytes;
+    });
+    if (!file) return kept;  // the wait ended: run.Stop says why
+    kept.file = std::move(*file);
+  }
+  if (kept.file.empty() || !ParseKept(kept, input)) {
     kept.old.clear();
     kept.paths.clear();
     kept.folders = {};
@@ -473,5 +518,5 @@ void KeepReads(const ConversionRun& run, KeptFileBody&& body, int64_t databaseNs
   content += Md5Hex(body.sum + bound);
   // Whole, or the previous file stays; either is sound, as is a file a crash damaged:
   // every use checks it. Waiting for the disk would cost the run a tenth of a second.
-  plat::RewriteFile(KeptPath(input), content, nullptr, plat::Sync::WholeOnly);
+  plat::RewriteFile(KeptPath(input), content, nullptr, plat::Sync::WholeOnly, plat::Links::Replaced);
 }

@@ -165,6 +165,7 @@ bool BuildStatementList(ConversionRun& run) {
   if (RunWorkers(run) == 0) return true;
   // Loaded before the scan: its workers read along only what the kept file cannot give.
   auto kept = std::make_shared<KeptReads>(LoadKeptReads(run));
+  if (run.Stop.Kind != RunStop::None) return true;
   FolderScan scan = ScanFolderTree(run, true, kept);
   // No job of the walk is left unless the scan stopped.
   if (run.Stop.Kind == RunStop::None)

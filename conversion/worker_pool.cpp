@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <system_error>
 
 #include "conversion/conversion_steps.h"
 #include "conversion/share_wait.h"
@@ -15,11 +16,20 @@ std::atomic<bool> gAnyAbandoned{false};
 
 WorkerPool::WorkerPool(int threads) {
   threads_.reserve(static_cast<size_t>(threads));
-  for (int i = 0; i < threads; ++i)
-    threads_.push_back(plat::StartWorker([shared = shared_] { Run(shared); }));
+  try {
+    for (int i = 0; i < threads; ++i)
+      threads_.push_back(plat::StartWorker([shared = shared_] { Run(shared); }));
+  } catch (const std::system_error& e) {
+    // The system has no thread to give (a limit on processes): the run stops as after an
+    // input/output error, once the workers started are gone.
+    StopAndJoin();
+    throw IoError("Thread", e.what());
+  }
 }
 
-WorkerPool::~WorkerPool() {
+WorkerPool::~WorkerPool() { StopAndJoin(); }
+
+void WorkerPool::StopAndJoin() {
   {
     std::lock_guard<std::mutex> guard(shared_->lock);
     shared_->stopping = true;
@@ -40,6 +50,7 @@ void WorkerPool::Post(std::function<void()> job) {
 
 void WorkerPool::Abandon() {
   gAnyAbandoned = true;
+  *stop_ = true;
   {
     std::lock_guard<std::mutex> guard(shared_->lock);
     shared_->stopping = true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <condition_variable>
@@ -27,6 +28,9 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   int Threads() const { return static_cast<int>(threads_.size()); }
+  // The run's stop token: set when the run gives up on its workers (Abandon); a job of
+  // many items asks it between them.
+  std::shared_ptr<const std::atomic<bool>> StopToken() const { return stop_; }
   void Post(std::function<void()> job);
   // The run gives up on its workers (a share that does not answer holds them in the
   // kernel): they are not waited for and end on their own once free; the jobs must own
@@ -44,7 +48,9 @@ class WorkerPool {
     bool stopping = false;
   };
   static void Run(const std::shared_ptr<Shared>& shared);
+  void StopAndJoin();
   std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+  std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
   std::vector<std::thread> threads_;
 };
 
@@ -100,6 +106,7 @@ class BatchedJobs {
   // window: items in flight, in about two batches per worker so every worker stays busy.
   BatchedJobs(WorkerPool& pool, size_t window)
       : jobs_(pool, 2 * static_cast<size_t>(pool.Threads()) + 2),
+        stop_(pool.StopToken()),
         batch_(std::max<size_t>(1, window / (2 * static_cast<size_t>(pool.Threads()) + 2))),
         threads_(static_cast<size_t>(pool.Threads())) {}
   // Starts batches of the items up to index available (exclusive); make(i) gives item i
@@ -114,11 +121,12 @@ class BatchedJobs {
       for (size_t i = 0; i < count; ++i) items.push_back(make(next_ + i));
       next_ += count;
       jobs_.Fill(jobs_.Given() + 1, [&](size_t) {
-        return [items = std::move(items), ends]() mutable {
+        return [items = std::move(items), ends, stop = stop_]() mutable {
           Batch batch;
           batch.results.reserve(items.size());
           try {
             for (auto& item : items) {
+              if (stop->load(std::memory_order_relaxed)) break;  // nobody takes the rest
               batch.results.push_back(item());
               if (ends(batch.results.back())) break;
             }
@@ -147,6 +155,7 @@ class BatchedJobs {
     std::exception_ptr failure;  // thrown by the item after the last result
   };
   OrderedJobs<Batch> jobs_;
+  std::shared_ptr<const std::atomic<bool>> stop_;
   size_t batch_;
   size_t threads_;
   size_t next_ = 0;

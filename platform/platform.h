@@ -132,7 +132,10 @@ std::string HostPathUtf8(std::string_view path);
 std::string ProgramPathFromHost(std::string_view hostPath);
 
 struct File;  // opaque handle
-enum class OpenMode { Read, Create /* truncate or make */, Append /* must exist */ };
+// Create and Append replace a link in the file's place by a new file (the run files are
+// the program's own: a link there must not send them into another file); ReadOwn reads
+// such a file and never through a link. Only regular files open.
+enum class OpenMode { Read, Create /* truncate or make */, Append /* must exist */, ReadOwn };
 File* OpenFile(std::string_view path, OpenMode mode, std::string* reason = nullptr);
 // Reads up to len bytes; got = 0 at end of file. False on a read error.
 bool ReadFile(File* f, void* buf, size_t len, size_t& got, std::string* reason = nullptr);
@@ -153,9 +156,12 @@ void NoteEndingSignal(File* f, std::string_view start);
 // new file could not keep the owner or the folder takes none. A dangling link fails.
 // Sync::WholeOnly spares waiting for the disk: after a crash the file may hold its old
 // content or, written over in place, be damaged, so only for a file checked at every use.
+// Links::Replaced, for the program's own files: a link in the file's place is replaced by
+// the file, its target never written.
 enum class Sync : uint8_t { Durable, WholeOnly };
+enum class Links : uint8_t { Kept, Replaced };
 bool RewriteFile(std::string_view path, std::string_view content, std::string* reason = nullptr,
-                 Sync sync = Sync::Durable);
+                 Sync sync = Sync::Durable, Links links = Links::Kept);
 
 // ---------------------------------------------------------------- program and drives
 std::string ProgramFilePath();   // the running program file, program form

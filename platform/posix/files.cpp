@@ -605,9 +605,11 @@ File* OpenFile(std::string_view path, OpenMode mode, std::string* reason) {
   int flags = O_CLOEXEC;
   switch (mode) {
     case OpenMode::Read: flags |= O_RDONLY; break;
-    case OpenMode::Create: flags |= O_WRONLY | O_CREAT; break;
-    case OpenMode::Append: flags |= O_WRONLY | O_APPEND; break;
+    case OpenMode::ReadOwn: flags |= O_RDONLY | O_NOFOLLOW; break;
+    case OpenMode::Create: flags |= O_WRONLY | O_CREAT | O_NOFOLLOW; break;
+    case OpenMode::Append: flags |= O_WRONLY | O_APPEND | O_NOFOLLOW; break;
   }
+  const bool reading = mode == OpenMode::Read || mode == OpenMode::ReadOwn;
   int fd = -1;
   bool exists = true;
   std::string folder, name;
@@ -629,6 +631,14 @@ File* OpenFile(std::string_view path, OpenMode mode, std::string* reason) {
       return nullptr;
     }
     fd = open(host.c_str(), flags | O_NONBLOCK, 0666);
+    // A link in a run file's place goes; a new file is made where it was.
+    if (fd < 0 && errno == ELOOP && !reading && unlink(host.c_str()) == 0) {
+      if (mode == OpenMode::Append) {
+        SetReason(reason, ENOENT);
+        return nullptr;
+      }
+      fd = open(host.c_str(), flags | O_NONBLOCK, 0666);
+    }
   }
   if (fd < 0) {
     SetReason(reason, errno);
@@ -653,10 +663,10 @@ File* OpenFile(std::string_view path, OpenMode mode, std::string* reason) {
   }
   // O_NONBLOCK off again, O_APPEND kept. Reading a regular file ignores the flag, so a
   // file opened to read keeps it: one system call less per movie file.
-  if (mode != OpenMode::Read) fcntl(fd, F_SETFL, flags & O_APPEND);
+  if (!reading) fcntl(fd, F_SETFL, flags & O_APPEND);
   if (!exists) posix::ForgetCachedListing();
   // A file opened to read is sized from the check above: one system call less per file.
-  return new File{fd, mode == OpenMode::Read ? static_cast<int64_t>(st.st_size) : -1, readFault};
+  return new File{fd, reading ? static_cast<int64_t>(st.st_size) : -1, readFault};
 }
 
 bool ReadFile(File* f, void* buf, size_t len, size_t& got, std::string* reason) {
@@ -753,11 +763,14 @@ bool RewriteInPlace(const std::string& target, std::string_view content, std::st
 
 }  // namespace
 
-bool RewriteFile(std::string_view path, std::string_view content, std::string* reason, Sync sync) {
+bool RewriteFile(std::string_view path, std::string_view content, std::string* reason, Sync sync,
+                 Links links) {
   std::string target;
   bool exists;
   if (!ResolvePath(path, target, exists)) return Fail(reason, ENOENT);
   struct stat st {};
+  if (exists && links == Links::Replaced && lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    exists = false;  // the new file takes the link's place; its target stays as it is
   if (exists) {
     // A link is rewritten at its target, so it stays a link; a dangling one fails here.
     char* real = realpath(target.c_str(), nullptr);

@@ -228,7 +228,9 @@ bool AcquireInstanceLock(std::string_view name) {
   if (n > 0) {
     std::string folder(exe, static_cast<size_t>(n));
     folder.erase(folder.rfind('/') + 1);
-    if (TakeLockFile(folder + '.' + file + ".lock") == LockTry::Held) return false;
+    // One that cannot be taken (a folder or a foreign file in its place, a folder that
+    // takes no file) could hide another copy: the run is refused.
+    if (TakeLockFile(folder + '.' + file + ".lock") != LockTry::Taken) return false;
   }
   // And one copy per user, wherever the program lies.
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");

@@ -196,6 +196,16 @@ File* OpenFile(std::string_view path, OpenMode mode, std::string* reason) {
   if (mode == OpenMode::Read && !AllowInjectedOpen(path, readFault, reason)) return nullptr;
   DWORD access = GENERIC_READ, share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         disposition = OPEN_EXISTING;
+  // The program's own files: a link in their place is not followed (read) or goes (written).
+  if (mode != OpenMode::Read) {
+    const DWORD attributes = GetFileAttributesW(ApiPath(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      if (mode == OpenMode::ReadOwn || !DeleteFileW(ApiPath(path).c_str())) {
+        SetReason(reason, ERROR_CANT_ACCESS_FILE);
+        return nullptr;
+      }
+    }
+  }
   if (mode == OpenMode::Create) {
     access = GENERIC_WRITE;
     share = FILE_SHARE_READ;
@@ -302,9 +312,19 @@ bool RewriteInPlace(const std::wstring& target, std::string_view content, std::s
 
 }  // namespace
 
-bool RewriteFile(std::string_view path, std::string_view content, std::string* reason, Sync sync) {
+bool RewriteFile(std::string_view path, std::string_view content, std::string* reason, Sync sync,
+                 Links links) {
   std::wstring target = ApiPath(path);
-  const bool exists = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+  const DWORD own = GetFileAttributesW(target.c_str());
+  bool exists = own != INVALID_FILE_ATTRIBUTES;
+  // The new file takes a link's place; its target stays as it is.
+  if (exists && links == Links::Replaced && (own & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    if (!DeleteFileW(target.c_str()) && !RemoveDirectoryW(target.c_str())) {
+      SetReason(reason, GetLastError());
+      return false;
+    }
+    exists = false;
+  }
   if (exists && !FinalPath(target, target)) {  // a link that leads nowhere
     SetReason(reason, GetLastError());
     return false;

@@ -2,6 +2,9 @@
 // produce the same STMT.TXT, rows, protocol, counters and database on trees of every
 // shape; and the walk survives odd trees and a tree changing under it.
 #include <algorithm>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -602,6 +605,76 @@ TEST_F(KeptReads, FileSystemsThatHideChangesGiveTheFullReadsCatalogue) {
     }
   }
 #endif
+}
+
+// The run files are the program's own: one replaced by a link (to the catalogue, a
+// folder, a FIFO, an endless file) is never written through and never waited on; the run
+// reads every file, and the link's target keeps what it held.
+TEST_F(KeptReads, RunFilesThatAreLinksAreNeitherFollowedNorWrittenThrough) {
+#ifdef _WIN32
+  GTEST_SKIP() << "links need privileges on Windows";
+#else
+  WriteFiveMovies();
+  AgeMovieFiles();
+  const Outcome first = RunWith(2);
+  const std::string table = Query("SELECT * FROM MovieData");
+  ASSERT_FALSE(table.empty());
+  fs::create_directory(root_ / "ordner");
+  ASSERT_EQ(mkfifo((root_ / "fifo").c_str(), 0600), 0);
+  const fs::path stmt = root_ / "prog" / "STMT.TXT";
+  const struct {
+    const char* what;
+    fs::path file, target;
+  } cases[] = {
+      {"kept file to the database", KeptFile(), Db()},
+      {"kept file to a folder", KeptFile(), root_ / "ordner"},
+      {"kept file to a FIFO", KeptFile(), root_ / "fifo"},
+      {"kept file to an endless file", KeptFile(), "/dev/zero"},
+      {"kept file to a file of the kernel's", KeptFile(), "/proc/self/pagemap"},
+      {"statement file to the database", stmt, Db()},
+  };
+  for (const auto& c : cases) {
+    fs::remove(c.file);
+    fs::create_symlink(c.target, c.file);
+    const Outcome run = RunWith(2);
+    if (c.file == KeptFile()) {
+      EXPECT_EQ(run_.Kept.Recalled, 0u) << c.what;
+    }
+    ExpectSame(run, first, c.what);
+    EXPECT_FALSE(fs::is_symlink(c.file)) << c.what;
+    EXPECT_EQ(Query("SELECT * FROM MovieData"), table) << c.what;
+  }
+#endif
+}
+
+// A kept file is checked before anything in it is built, and one whose names would lead
+// out of their folder is not used, even with its sum made to fit.
+TEST_F(KeptReads, AKeptFileWithPathsInItsNamesIsNotUsed) {
+  WriteFiveMovies();
+  AgeMovieFiles();
+  const Outcome first = RunWith(2);
+  const std::string good = ReadBytes(KeptFile());
+  // Its sum made anew over its body and its bound of trust.
+  const auto resummed = [](std::string bytes) {
+    const size_t body = bytes.size() - 8 - 32;
+    bytes.replace(body + 8, 32, Md5Hex(Md5Hex(bytes.substr(0, body)) + bytes.substr(body, 8)));
+    return bytes;
+  };
+  WriteBytes(KeptFile(), resummed(good));
+  RunWith(2);
+  EXPECT_EQ(run_.Kept.Recalled, 5u) << "the sum is made as the program makes it";
+  // Each as long as "movie.xml", the name each folder's record keeps.
+  for (const char* name : {"../../etc", "..\\..\\etc", "mo/ie.xml"}) {
+    std::string bad = good;
+    const size_t at = bad.rfind("movie.xml");
+    ASSERT_NE(at, std::string::npos);
+    bad.replace(at, 9, name);
+    WriteBytes(KeptFile(), resummed(bad));
+    const Outcome rerun = RunWith(2);
+    EXPECT_EQ(run_.Kept.Recalled, 0u) << name;
+    EXPECT_EQ(run_.Kept.FoldersRecalled, 0u) << name;
+    ExpectSame(rerun, first, name);
+  }
 }
 
 // Unchanged files are taken from the kept file, but not one last written shortly before

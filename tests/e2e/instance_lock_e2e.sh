@@ -29,6 +29,11 @@ key Escape
 wait_row 25 "Weiter mit <Enter>"
 key Enter
 [ "$(wait_exit main)" = 0 ] || fail "first copy exit code"
+# A lock that cannot be taken could hide another copy: a folder in its place refuses the run.
+mkdir "$RUN/.Ormakon.lock"
+rc=$(cron_run XDG_RUNTIME_DIR="$T")
+[ "$rc" = 1 ] || fail "a folder in the lock file's place let the run in (exit $rc)"
+rmdir "$RUN/.Ormakon.lock"
 
 set_key AutoStart TRUE
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && command -v flock >/dev/null &&
