@@ -30,6 +30,7 @@ wait_row 25 "Weiter mit <Enter>"
 key Enter
 [ "$(wait_exit main)" = 0 ] || fail "first copy exit code"
 # A lock that cannot be taken could hide another copy: a folder in its place refuses the run.
+rm -f "$RUN/.Ormakon.lock"
 mkdir "$RUN/.Ormakon.lock"
 rc=$(cron_run XDG_RUNTIME_DIR="$T")
 [ "$rc" = 1 ] || fail "a folder in the lock file's place let the run in (exit $rc)"
