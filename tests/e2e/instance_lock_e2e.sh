@@ -29,14 +29,15 @@ key Escape
 wait_row 25 "Weiter mit <Enter>"
 key Enter
 [ "$(wait_exit main)" = 0 ] || fail "first copy exit code"
+
+set_key AutoStart TRUE
 # A lock that cannot be taken could hide another copy: a folder in its place refuses the run.
 rm -f "$RUN/.Ormakon.lock"
 mkdir "$RUN/.Ormakon.lock"
 rc=$(cron_run XDG_RUNTIME_DIR="$T")
 [ "$rc" = 1 ] || fail "a folder in the lock file's place let the run in (exit $rc)"
+grep -q "Abbruch wg. Mehrfachaufruf" "$T/cron.out" || fail "no reason for scripts: $(cat "$T/cron.out")"
 rmdir "$RUN/.Ormakon.lock"
-
-set_key AutoStart TRUE
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && command -v flock >/dev/null &&
    id nobody >/dev/null 2>&1; then
   # Both places a lock file may lie, open to everybody; nobody makes the files there
