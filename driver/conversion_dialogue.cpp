@@ -331,8 +331,15 @@ struct StopTexts {
   std::string outcome;   // line for scripts
 };
 
+// What the database holds after a stop: its old table, unless the commit had been handed
+// over, after which the next opening shows the old or the new one.
+std::string DatabaseAfterStop(const RunStopRecord& stop, const std::string& database) {
+  return stop.CommitHanded ? database + ": Speichern begonnen, alte oder neue Tabelle"
+                           : database + " nicht ver\xE4ndert";
+}
+
 StopTexts DescribeStop(const RunStopRecord& stop, const std::string& database) {
-  const std::string unchanged = database + " nicht ver\xE4ndert";
+  const std::string unchanged = DatabaseAfterStop(stop, database);
   switch (stop.Kind) {
     case RunStop::InputOutput:
       return {"Ein-/Ausgabefehler: " + stop.Path, stop.Reason,
@@ -397,9 +404,9 @@ void ShowStop(const ConversionRun& run, const std::string& database) {
   WriteAt("", 1, kStallRow, 0, kFieldWidth);
   WriteAt(texts.headline, 1, 17, 0, kFieldWidth);
   WriteAt(texts.detail, 1, 18, 0, kFieldWidth);
-  WriteAt(database + " nicht ver\xE4ndert", 1, 19, 0, kFieldWidth);
+  WriteAt(DatabaseAfterStop(run.Stop, database), 1, 19, 0, kFieldWidth);
   Log(texts.protocol);
-  Log("Konvertierung abgebrochen, " + database + " nicht ver\xE4ndert");
+  Log("Konvertierung abgebrochen, " + DatabaseAfterStop(run.Stop, database));
   RunOutcome.lastConversionFailed = true;
   WriteScriptLine(ConversionLine(database, run.ScanCounters, texts.outcome));
   WriteAt("Leere XML/Dir in " + ProtocolPath, 1, 22, kLabelColor, 0);

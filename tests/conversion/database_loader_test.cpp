@@ -1,4 +1,5 @@
 #include "conversion_fixture.h"
+#include "platform/memory/fault_files.h"
 
 #include <sqlite3.h>
 
@@ -147,6 +148,28 @@ TEST_F(DatabaseLoader, TheDeadlineEndsALoadThatGetsNoAnswerAndNothingIsCommitted
   EXPECT_EQ(locked, "");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(Query("SELECT Genre FROM MovieData;"), "Alt\n");
+}
+
+// A share that stops answering once the commit was handed over: the stop cannot claim
+// the old table, for the new one may be (and here is) in place.
+TEST_F(DatabaseLoader, AStopAfterTheCommitWasHandedOverSaysSo) {
+  WriteBytes(Movies("Alpha/movie.xml"), MovieXml("<genre>Neu</genre>", "", ""));
+  input_.ShareTimeout = 1;
+  EXPECT_FALSE(BuildStatementList(NewRun()));
+  {
+    // The database's own status, asked right after the commit, gets no answer.
+    plat::fault::Scope frozen({{plat::FileCall::Stat, input_.DatabaseName, plat::FailKind::None, 0, 0, true}});
+    LoadDatabase(run_);
+    EXPECT_EQ(run_.Stop.Kind, RunStop::TimedOut);
+    EXPECT_TRUE(run_.Stop.CommitHanded);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(Query("SELECT Genre FROM MovieData;"), "Neu\n");
+  // A stop before the load (the scan's last look at the database) says the old table stays.
+  plat::fault::Scope frozen({{plat::FileCall::Stat, input_.DatabaseName, plat::FailKind::None, 0, 0, true}});
+  EXPECT_TRUE(BuildStatementList(NewRun()));
+  EXPECT_EQ(run_.Stop.Kind, RunStop::TimedOut);
+  EXPECT_FALSE(run_.Stop.CommitHanded);
 }
 
 TEST_F(DatabaseLoader, StatementFailuresNameTheirLine) {
