@@ -31,9 +31,9 @@ struct LoadJob {
   bool mayCreate = true;  // false: the database was there at the scan's end, only open it
   // The run gave up on this load: it must end without a commit.
   std::atomic<bool> cancelled{false};
-  // The commit was handed to the engine: from here on a stop cannot say the table is
-  // the old one.
-  std::atomic<bool> committing{false};
+  // The commit was handed to the engine; it went through; the load is over. A stop
+  // between the first two cannot say which table the database holds.
+  std::atomic<bool> committing{false}, committed{false}, finished{false};
   // When the engine first found the database busy, for the current statement.
   std::chrono::steady_clock::time_point busySince;
   // The database's last-write time after the load, on its file system's clock; 0: unknown.
@@ -196,6 +196,7 @@ LoadResult RunLoad(LoadJob& job) {
       ThrowIfCancelled(job);
       job.committing = true;
       RunStatement(db, result, ScriptCommit(job.rows.size()));
+      job.committed = true;
     } catch (const SqlError&) {
       // Leave the file exactly as it was (the close would roll back as well, but
       // only if nothing holds the transaction open).
@@ -220,6 +221,7 @@ LoadResult RunLoad(LoadJob& job) {
   if (db != nullptr) sqlite3_close(db);
   std::fesetenv(&savedEnvironment);
   if (failed) result.ErrorText = error.message;
+  job.finished = true;
   return result;
 }
 
@@ -242,7 +244,11 @@ const LoadResult& LoadDatabase(ConversionRun& run) {
   LoadResult& result = run.Load;
   if (!answer) {
     job->cancelled = true;
-    run.Stop.CommitHanded = job->committing;
+    // A commit waiting for a busy database gives up within a step of the busy wait; one
+    // that got the database goes through, unless the share holds it.
+    for (int i = 0; i < 25 && !job->finished; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(kBusyStepMs));
+    run.Stop.CommitHanded = job->finished ? job->committed.load() : job->committing.load();
     result = LoadResult{};
     result.ErrorText = run.Stop.Reason;
     return result;
