@@ -51,6 +51,27 @@ bool FailInjected(const InjectedFault& fault) {
   return NoteFileFailure(fault.kind, InjectedReason(fault.kind));
 }
 
+// Whether a test's fault layer wants a call of the listing's own (a file read along, a
+// subfolder listed or described through it) to fail or to wait: asked with the program
+// path the call would have, as the usual calls ask. A call that is to fail is left to the
+// caller, which meets the fault again at its own call, as it would meet a sick share.
+// A listing to break off after some names comes back as the fault, to be met by the
+// listing itself.
+bool FaultMeets(FileCall call, std::string_view programFolder, std::string_view name,
+                std::string_view tail = {}, InjectedFault* listing = nullptr) {
+  if (!FaultHookSet()) return false;
+  std::string path;
+  path.reserve(programFolder.size() + name.size() + tail.size());
+  path.append(programFolder).append(name).append(tail);
+  const InjectedFault fault = AskFaultHook(call, path);
+  if (listing && fault.kind != FailKind::None && fault.after > 0) {
+    *listing = fault;
+    return false;
+  }
+  if (fault.kind != FailKind::None) return true;
+  return call == FileCall::Open && AskFaultHook(FileCall::Read, path).kind != FailKind::None;
+}
+
 int64_t FileTimeOf(const struct timespec& t) {
   return kUnixEpochAsFileTime + static_cast<int64_t>(t.tv_sec) * 10000000 + t.tv_nsec / 100;
 }
@@ -166,11 +187,17 @@ class FolderReader {
   FolderReader& operator=(const FolderReader&) = delete;
 
   int Fd() const { return fd_; }
+  // A test's fault: the listing breaks off with an input/output error after that many names.
+  void BreakOffAfter(size_t names) { left_ = names; }
   // The error that ended the listing early; 0 when it reached the end.
   int Error() const { return error_; }
   // The next name; nullptr at the end or when the folder cannot be read further. type:
   // the entry's type as the listing tells it (DT_UNKNOWN where it does not).
   const char* Next(unsigned char& type) {
+    if (left_-- == 0) {
+      error_ = EIO;
+      return nullptr;
+    }
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 30)
     if (pos_ >= end_) {
       ssize_t n;
@@ -203,6 +230,7 @@ class FolderReader {
 
   int fd_ = -1;
   int error_ = 0;
+  size_t left_ = SIZE_MAX;  // names to give before a test's fault breaks the listing off
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 30)
   std::vector<char> buffer_;
   size_t pos_ = 0, end_ = 0;
@@ -261,7 +289,7 @@ void AddDots(std::vector<DirEntry>& out, size_t first, const Matches& matches) {
 // DescribeListed's work on a folder at hostPrefix (empty or ending in "/", relative to
 // dirFd); noteFolder(entry, hostName) hears of each subfolder.
 template <class NoteFolder>
-bool DescribeNames(int dirFd, const std::string& hostPrefix,
+bool DescribeNames(int dirFd, const std::string& hostPrefix, std::string_view programFolder,
                    const std::vector<std::string_view>& names,
                    bool (*keepName)(std::string_view), std::vector<DirEntry>& out,
                    const NoteFolder& noteFolder) {
@@ -277,7 +305,9 @@ bool DescribeNames(int dirFd, const std::string& hostPrefix,
       return false;
     path.assign(hostPrefix).append(candidates[0]);
     DirEntry entry;
-    if (!DescribeEntry(dirFd, path.c_str(), std::string(name), entry)) return false;
+    if (FaultMeets(FileCall::Stat, programFolder, name) ||
+        !DescribeEntry(dirFd, path.c_str(), std::string(name), entry))
+      return false;
     if (entry.attributes & AttrDirectory) noteFolder(entry, candidates[0]);
     else if (!keepName(entry.name)) return false;
     out.push_back(std::move(entry));
@@ -288,15 +318,15 @@ bool DescribeNames(int dirFd, const std::string& hostPrefix,
 // A subfolder the listing's caller knows the names of, described through the listing's
 // open folder: no path to resolve, no lookup from the root, no job of its own.
 bool DescribeBelow(int dirFd, std::string_view folderKey, const std::string& hostFolder,
-                   const char* hostName, const DirEntry& folder, bool (*keepName)(std::string_view),
-                   const ReadAlong& along) {
+                   std::string_view programFolder, const char* hostName, const DirEntry& folder,
+                   bool (*keepName)(std::string_view), const ReadAlong& along) {
   thread_local std::vector<std::string_view> names;
   names.clear();
   if (!along.names(folder, names)) return false;
   std::vector<DirEntry> entries;
   std::string prefix = std::string(hostName) + '/';
   posix::ListedFolderNotes notes;
-  if (!DescribeNames(dirFd, prefix, names, keepName, entries,
+  if (!DescribeNames(dirFd, prefix, std::string(programFolder) + folder.name + '\\', names, keepName, entries,
                      [&](const DirEntry& entry, std::string_view sub) {
                        const std::string key = std::string(folderKey) + '\\' + folder.name;
                        notes.Add(key, hostFolder + '/' + hostName, entry.name, sub);
@@ -314,9 +344,9 @@ bool DescribeBelow(int dirFd, std::string_view folderKey, const std::string& hos
 // as failed by returning false. False, errno set, when an entry
 // cannot be asked for; a listing that breaks off is the caller's to find in dir.Error().
 template <class Matches, class Folder>
-bool ReadEntries(FolderReader& dir, const Matches& matches, bool (*keepName)(std::string_view),
-                 const ReadAlong* along, std::vector<DirEntry>& out, bool& onlyFiles,
-                 const Folder& folder) {
+bool ReadEntries(FolderReader& dir, std::string_view programFolder, const Matches& matches,
+                 bool (*keepName)(std::string_view), const ReadAlong* along,
+                 std::vector<DirEntry>& out, bool& onlyFiles, const Folder& folder) {
   const int fd = dir.Fd();
   unsigned char type = DT_UNKNOWN;
   while (const char* hostName = dir.Next(type)) {
@@ -330,7 +360,8 @@ bool ReadEntries(FolderReader& dir, const Matches& matches, bool (*keepName)(std
     uint64_t links = 0;
     OpenFd opened;
     const bool openFirst = along && along->opensFirst &&
-                           ((type == DT_REG && kept) || (type == DT_DIR && along->below));
+                           ((type == DT_REG && kept && !FaultMeets(FileCall::Open, programFolder, programName)) ||
+                            (type == DT_DIR && along->below));
     if (!(openFirst && OpenAndDescribe(fd, hostName, type == DT_DIR ? O_DIRECTORY : 0,
                                        programName, entry, opened, links)) &&
         !DescribeEntry(fd, hostName, std::move(programName), entry, &links)) {
@@ -344,7 +375,7 @@ bool ReadEntries(FolderReader& dir, const Matches& matches, bool (*keepName)(std
       continue;
     } else if (along && (entry.attributes & AttrSystem) == 0 && along->want(entry)) {
       if (opened.Get() >= 0) ReadOpenFile(opened.Get(), entry, *along);
-      else ReadAlongFile(fd, hostName, entry, *along);
+      else if (!FaultMeets(FileCall::Open, programFolder, entry.name)) ReadAlongFile(fd, hostName, entry, *along);
     }
     out.push_back(std::move(entry));
   }
@@ -355,18 +386,23 @@ bool ReadEntries(FolderReader& dir, const Matches& matches, bool (*keepName)(std
 // folder with its files read along, when it holds no folder: where the file system counts
 // a folder's subfolders in its links (two: none), and as the listing finds it. Anything
 // else leaves it to the caller, which then lists it itself.
-bool ListBelow(int dirFd, const char* hostName, const DirEntry& folder, uint64_t links,
-               OpenFd& opened, bool (*keepName)(std::string_view), const ReadAlong& along) {
+bool ListBelow(int dirFd, std::string_view programFolder, const char* hostName,
+               const DirEntry& folder, uint64_t links, OpenFd& opened,
+               bool (*keepName)(std::string_view), const ReadAlong& along) {
   if (links != 2 || !keepName) return false;
   const ReadAlong* sub = along.below(folder);
   if (!sub) return false;
+  const std::string subFolder = std::string(programFolder) + folder.name + '\\';
+  InjectedFault breakOff;
+  if (FaultMeets(FileCall::List, subFolder, "*", {}, &breakOff)) return false;
   FolderReader dir = opened.Get() >= 0 ? FolderReader(opened.Release()) : FolderReader(dirFd, hostName);
   if (dir.Fd() < 0) return false;
+  if (breakOff.kind != FailKind::None) dir.BreakOffAfter(breakOff.after);
   std::vector<DirEntry> entries;
   bool onlyFiles = true;
   const auto all = [](std::string_view) { return true; };
   const auto none = [](const DirEntry&, const char*, uint64_t, OpenFd&) { return false; };
-  if (!ReadEntries(dir, all, keepName, sub, entries, onlyFiles, none) || dir.Error() != 0)
+  if (!ReadEntries(dir, subFolder, all, keepName, sub, entries, onlyFiles, none) || dir.Error() != 0)
     return false;
   std::sort(entries.begin(), entries.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
@@ -377,7 +413,8 @@ bool ListBelow(int dirFd, const char* hostName, const DirEntry& folder, uint64_t
 // Lists a resolved folder; its subfolders go into the resolution cache under
 // folderKey, so the walk that enters them next needs no lookup for their paths. With
 // keepName, only folders and the names it accepts are kept.
-bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey, bool isRoot,
+bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey,
+                    std::string_view programFolder, bool isRoot,
                     std::string_view pattern, bool (*keepName)(std::string_view),
                     const ReadAlong* along, std::vector<DirEntry>& out, bool& onlyFiles) {
   FolderReader dir(hostFolder);
@@ -405,12 +442,14 @@ bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey, b
   const auto folder = [&](const DirEntry& entry, const char* hostName, uint64_t links,
                           OpenFd& opened) {
     const bool done =
-        along && ((along->names && DescribeBelow(fd, folderKey, hostFolder, hostName, entry, keepName, *along)) ||
-                  (along->below && ListBelow(fd, hostName, entry, links, opened, keepName, *along)));
+        along && ((along->names && DescribeBelow(fd, folderKey, hostFolder, programFolder, hostName,
+                                                 entry, keepName, *along)) ||
+                  (along->below && ListBelow(fd, programFolder, hostName, entry, links, opened,
+                                             keepName, *along)));
     if (!done) notes.Add(folderKey, hostFolder, entry.name, hostName);
     return true;
   };
-  if (!ReadEntries(dir, hostMatches, keepName, along, out, onlyFiles, folder)) {
+  if (!ReadEntries(dir, programFolder, hostMatches, keepName, along, out, onlyFiles, folder)) {
     const int err = errno;
     notes.Commit();
     errno = err;
@@ -450,7 +489,7 @@ bool ListMatching(std::string_view folderAndPattern, bool (*keepName)(std::strin
     std::string host;
     if (!ParseProgramPath(folder, p)) return false;
     bool resolved = ResolveFolder(p, p.parts.size(), host);
-    if (resolved && ListHostFolder(host, posix::FolderKey(p, p.parts.size()), p.parts.empty(),
+    if (resolved && ListHostFolder(host, posix::FolderKey(p, p.parts.size()), folder, p.parts.empty(),
                                    pattern, keepName, along, out, onlyFiles)) {
       if (fault.kind == FailKind::None) return true;
       if (out.size() > fault.after) out.resize(fault.after);
@@ -475,7 +514,6 @@ bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
 
 bool ListFolder(std::string_view folder, bool (*keepName)(std::string_view),
                 std::vector<DirEntry>& out, const ReadAlong* along, bool* onlyFiles) {
-  if (FaultHookSet()) along = nullptr;
   bool sure = false;
   const bool listed = ListMatching(std::string(folder) + '*', keepName, along, out, sure);
   if (onlyFiles) *onlyFiles = listed && sure;
@@ -485,13 +523,12 @@ bool ListFolder(std::string_view folder, bool (*keepName)(std::string_view),
 bool DescribeListed(std::string_view folder, const std::vector<std::string_view>& names,
                     bool (*keepName)(std::string_view), std::vector<DirEntry>& out) {
   out.clear();
-  if (FaultHookSet()) return false;
   ProgramPath p;
   std::string host;
   if (!ParseProgramPath(folder, p) || !ResolveFolder(p, p.parts.size(), host)) return false;
   const std::string key = posix::FolderKey(p, p.parts.size());
   posix::ListedFolderNotes notes;
-  if (!DescribeNames(AT_FDCWD, host + '/', names, keepName, out,
+  if (!DescribeNames(AT_FDCWD, host + '/', folder, names, keepName, out,
                      [&](const DirEntry& entry, std::string_view hostName) {
                        notes.Add(key, host, entry.name, hostName);
                      }))

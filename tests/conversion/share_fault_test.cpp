@@ -48,6 +48,9 @@ TEST_F(ShareFaultTest, EachFaultKindOnOneWorkerAndOnSeveral) {
        RunStop::InputOutput, "B\\", 0, nullptr},
       {"listing breaks off midway", {FileCall::List, "\\B\\*", FailKind::InputOutput, 4},
        RunStop::InputOutput, "B\\", 0, nullptr},
+      // Listed through its parent's open folder first, then by its own listing.
+      {"a movie folder's listing breaks off", {FileCall::List, "\\B\\Film 3\\*", FailKind::InputOutput, 1},
+       RunStop::InputOutput, "B\\Film 3\\", 0, nullptr},
       {"folder refused", {FileCall::List, "\\B\\Film 3\\*", FailKind::Denied},
        RunStop::None, nullptr, 19,
        "Dir nicht lesbar: @B\\Film 3\\ - Permission denied (injected)"},
@@ -181,7 +184,9 @@ TEST_F(ShareWaitTest, EscOrTheDeadlineEndsARunWhoseWorkerIsStuck) {
         const Clock::time_point start = Clock::now();
         EXPECT_TRUE(BuildStatementList(NewRun()));
         EXPECT_LT(Seconds(start), 5.0);
-        EXPECT_EQ(plat::fault::Held(), 1);  // left behind, not waited for
+        // Left behind, not waited for (a listing may hold a subfolder it lists through
+        // itself, and that folder's own listing the same call).
+        EXPECT_GE(plat::fault::Held(), 1);
         EXPECT_EQ(run_.Stop.Kind, byEsc ? RunStop::Cancelled : RunStop::TimedOut);
         EXPECT_EQ(run_.Stop.Path, Start());
         EXPECT_EQ(notices > 0, true);
