@@ -68,8 +68,14 @@ bool FaultMeets(FileCall call, std::string_view programFolder, std::string_view 
     *listing = fault;
     return false;
   }
-  if (fault.kind != FailKind::None) return true;
-  return call == FileCall::Open && AskFaultHook(FileCall::Read, path).kind != FailKind::None;
+  return fault.kind != FailKind::None;
+}
+
+// A read that a test's fault breaks off after that many bytes; SIZE_MAX: none.
+size_t ReadFaultAfter(std::string_view programFolder, std::string_view name) {
+  if (!FaultHookSet()) return SIZE_MAX;
+  const InjectedFault fault = AskFaultHook(FileCall::Read, std::string(programFolder).append(name));
+  return fault.kind == FailKind::None ? SIZE_MAX : fault.after;
 }
 
 int64_t FileTimeOf(const struct timespec& t) {
@@ -241,7 +247,7 @@ class FolderReader {
 
 // Reads a listed file through the listing's open folder, trusting the size the listing
 // just gave, as an open trusts its own status call.
-void ReadOpenFile(int fd, const DirEntry& entry, const ReadAlong& along) {
+void ReadOpenFile(int fd, const DirEntry& entry, const ReadAlong& along, size_t breakAfter) {
   // One buffer per thread for the run; an unusually large file does not keep its block.
   thread_local std::string buffer;
   const size_t size = static_cast<size_t>(std::min<uint64_t>(entry.size, along.limit));
@@ -250,7 +256,11 @@ void ReadOpenFile(int fd, const DirEntry& entry, const ReadAlong& along) {
   size_t have = 0;
   bool failed = false;
   while (have < size) {
-    const ssize_t n = read(fd, buffer.data() + have, size - have);
+    if (have >= breakAfter) {
+      failed = true;
+      break;
+    }
+    const ssize_t n = read(fd, buffer.data() + have, std::min(size, breakAfter) - have);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       failed = n < 0;
@@ -261,9 +271,10 @@ void ReadOpenFile(int fd, const DirEntry& entry, const ReadAlong& along) {
   if (!failed) along.took(entry, std::string_view(buffer.data(), have), entry.size > along.limit);
 }
 
-void ReadAlongFile(int dirFd, const char* hostName, const DirEntry& entry, const ReadAlong& along) {
+void ReadAlongFile(int dirFd, const char* hostName, const DirEntry& entry, const ReadAlong& along,
+                   size_t breakAfter) {
   const OpenFd fd(openat(dirFd, hostName, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.Get() >= 0) ReadOpenFile(fd.Get(), entry, along);
+  if (fd.Get() >= 0) ReadOpenFile(fd.Get(), entry, along, breakAfter);
 }
 
 // Whether the listing's type shows the entry cannot be a folder (a link may lead to one).
@@ -374,8 +385,10 @@ bool ReadEntries(FolderReader& dir, std::string_view programFolder, const Matche
       onlyFiles = false;  // a link or an entry of unknown type: what it is may change
       continue;
     } else if (along && (entry.attributes & AttrSystem) == 0 && along->want(entry)) {
-      if (opened.Get() >= 0) ReadOpenFile(opened.Get(), entry, *along);
-      else if (!FaultMeets(FileCall::Open, programFolder, entry.name)) ReadAlongFile(fd, hostName, entry, *along);
+      const size_t breakAfter = ReadFaultAfter(programFolder, entry.name);
+      if (opened.Get() >= 0) ReadOpenFile(opened.Get(), entry, *along, breakAfter);
+      else if (!FaultMeets(FileCall::Open, programFolder, entry.name))
+        ReadAlongFile(fd, hostName, entry, *along, breakAfter);
     }
     out.push_back(std::move(entry));
   }
