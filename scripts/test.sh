@@ -5,7 +5,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVORLA_SANITIZE=ON >/dev/null
+# The program the Linux package ships, built as scripts/package.sh builds it (SQLite
+# compiled in, static C++ run time): the end-to-end and fault scenarios run against it
+# as well as against the development build.
+bash scripts/install-deps.sh python3 icu-devtools
+bash scripts/sqlite-source.sh "$PWD/build-package/sqlite"
+cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DVORLA_TESTS=OFF -DVORLA_PORTABLE=ON \
+  -DVORLA_SQLITE_DIR="$PWD/build-package/sqlite" >/dev/null
+cmake --build build-package -j "$jobs" --target vorla-sql
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVORLA_SANITIZE=ON \
+  -DVORLA_SHIPPED_PROGRAM="$PWD/build-package/vorla-sql" >/dev/null
 cmake --build build-asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -21,5 +30,6 @@ VORLA_LINUX_PROGRAM=$PWD/build-asan/vorla-sql bash scripts/windows-test.sh
 # The release packages, made from this run's Windows program and the self-contained Linux
 # program (built in build-package/), unpacked and run; the Linux one also on minimal
 # Debian 12 and 13 (kept in build-distro/), its output compared with this run's.
-VORLA_PACKAGE_WINDOWS=$PWD/build-win/vorla-sql.exe VORLA_DEV_PROGRAM=$PWD/build-asan/vorla-sql \
+VORLA_PACKAGE_LINUX=$PWD/build-package/vorla-sql VORLA_PACKAGE_WINDOWS=$PWD/build-win/vorla-sql.exe \
+  VORLA_DEV_PROGRAM=$PWD/build-asan/vorla-sql \
   bash tests/package/package_test.sh

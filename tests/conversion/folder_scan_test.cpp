@@ -1,6 +1,8 @@
 #include "conversion_fixture.h"
+#include "conversion/kept_reads.h"
 
 #include <algorithm>
+#include <chrono>
 
 using namespace conv_test;
 
@@ -84,9 +86,14 @@ TEST_F(FolderScan, OrderIgnoresCaseAndTheFileSystemOrder) {
 // folders' order leaves them: a sequel's folder sorts between its first part and that
 // part's subfolders and files, and byte order is far from the keys' order.
 TEST_F(FolderScan, FoldersAndFilesComeInTheOrderOfTheirPathsKeys) {
+  int year = 1950;  // each file its own content and time, so one taken for another shows
+  const auto write = [&](const std::string& rel) {
+    WriteBytes(Movies(rel), "<movie><year>" + std::to_string(++year) + "</year></movie>");
+    fs::last_write_time(Movies(rel), fs::file_time_type::clock::now() - std::chrono::minutes(year));
+  };
   for (const char* name : {"Alien", "Alien 3", "Alien-Die Wiedergeburt", "alien 2", "Alien/Extras",
                            "Alien/Extras/Tief", "Alien 3/Making-of", "\xC3\x84rger", "Arger", "B"})  // Ärger
-    WriteBytes(Movies(std::string(name) + "/m.xml"), "x");
+    write(std::string(name) + "/m.xml");
   const auto byKeys = [](std::vector<std::string> paths) {
     std::sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
       const std::string ka = plat::CollationKey(a), kb = plat::CollationKey(b);
@@ -95,19 +102,31 @@ TEST_F(FolderScan, FoldersAndFilesComeInTheOrderOfTheirPathsKeys) {
     return paths;
   };
   const auto expectKeysOrder = [&](size_t files) {
-    const ::FolderScan scan = Scan();
+    const ::FolderScan scan = ScanFolderTree(NewRun(), true);
     ASSERT_EQ(scan.XmlFileList.size(), files);
     EXPECT_EQ(scan.XmlFileList, byKeys(scan.XmlFileList));
     EXPECT_EQ(scan.FolderList, byKeys(scan.FolderList));
+    // What the walk found of each file stays with it through the sort.
+    for (size_t k = 0; k < scan.XmlFileList.size(); ++k) {
+      plat::DirEntry e;
+      ASSERT_TRUE(plat::FindEntry(scan.XmlFileList[k], e)) << scan.XmlFileList[k];
+      EXPECT_EQ(scan.XmlFileTimes[k], e.lastWriteTime) << scan.XmlFileList[k];
+      EXPECT_EQ(scan.XmlFileStamps[k], StampOf(e)) << scan.XmlFileList[k];
+      ASSERT_NE(scan.XmlFileReadAt[k], ::FolderScan::kNotReadAlong) << scan.XmlFileList[k];
+      std::string text = ReadBytes(fs::path(plat::HostPathUtf8(scan.XmlFileList[k])));
+      CleanMovieText(text);
+      EXPECT_EQ(XmlReadAt(scan.XmlReads, scan.XmlFileReadAt[k]).Values.Year, ExtractXmlValues(text).Year)
+          << scan.XmlFileList[k];
+    }
   };
   expectKeysOrder(10);
   // Many out of place: files by byte order in one folder, and a subfolder whose parent's
   // name begins two hundred sibling names.
   for (int i = 0; i < 300; ++i) {
     const char letter = static_cast<char>((i % 2 ? 'a' : 'A') + i % 26);
-    WriteBytes(Movies("Viele/" + std::string(1, letter) + std::to_string(i) + ".xml"), "x");
+    write("Viele/" + std::string(1, letter) + std::to_string(i) + ".xml");
   }
-  WriteBytes(Movies("Reihe/Teil/m.xml"), "x");
+  write("Reihe/Teil/m.xml");
   for (int i = 0; i < 200; ++i) fs::create_directories(Movies("Reihe " + std::to_string(i)));
   expectKeysOrder(311);
 }

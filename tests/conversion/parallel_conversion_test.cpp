@@ -532,8 +532,9 @@ TEST_F(KeptReads, FileSystemsThatHideChangesGiveTheFullReadsCatalogue) {
     return Movies("k" + std::to_string(k) + "/" + rel);
   };
   for (size_t k = 0; k < std::size(kinds); ++k) {
-    for (const char* name : {"A/Erster (2001)", "A/Zweiter (2002)", "B/Dritter (2003)",
-                             "B/teil 2", "C/Fünfter (2005)", "C/Sechster (2006)"})
+    // "anfang" comes last in the listing's byte order and first in the catalogue's.
+    for (const char* name : {"A/Erster (2001)", "A/Zweiter (2002)", "A/anfang (2000)",
+                             "B/Dritter (2003)", "B/teil 2", "C/Fünfter (2005)", "C/Sechster (2006)"})
       WriteBytes(tree(k, std::string(name) + "/movie.xml"),
                  MovieXml("<genre>" + std::string(name).substr(2, 6) + "</genre>", "5", "2001"));
     WriteBytes(tree(k, "C/Sechster (2006)/notiz.txt"), MovieXml("<genre>Notiz</genre>", "2", "1999"));
@@ -555,7 +556,8 @@ TEST_F(KeptReads, FileSystemsThatHideChangesGiveTheFullReadsCatalogue) {
     RunWith(2);
     ASSERT_TRUE(fs::exists(KeptFile()));
     Outcome rerun = RunWith(2);
-    EXPECT_EQ(run_.Kept.Recalled > 0, kind.recalls);
+    // Where the file system shows every change, an unchanged file is never read again.
+    EXPECT_EQ(run_.Kept.Recalled, kind.recalls ? rerun.rows.size() : 0u);
     ExpectSame(rerun, FullRead(), "unchanged");
     const auto keepTime = [](const fs::path& p, auto change) {
       const auto time = fs::last_write_time(p);
