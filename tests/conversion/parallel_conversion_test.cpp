@@ -539,6 +539,11 @@ TEST_F(KeptReads, FileSystemsThatHideChangesGiveTheFullReadsCatalogue) {
                  MovieXml("<genre>" + std::string(name).substr(2, 6) + "</genre>", "5", "2001"));
     WriteBytes(tree(k, "C/Sechster (2006)/notiz.txt"), MovieXml("<genre>Notiz</genre>", "2", "1999"));
   }
+  // Read only in part: read again every time, so its protocol line comes every time (in
+  // one tree whose file system hides nothing: it costs a few megabytes a run).
+  const size_t withLargeFile = 4;
+  WriteBytes(tree(withLargeFile, "A/Erster (2001)/gross.xml"),
+             MovieXml("<genre>Gross</genre>", "3", "1990") + std::string(kMovieTextLimit, ' '));
   AgeMovieFiles([&] {
     // The two swapped folders' files look alike but for their content.
     for (size_t k = 0; k < std::size(kinds); ++k)
@@ -557,7 +562,7 @@ TEST_F(KeptReads, FileSystemsThatHideChangesGiveTheFullReadsCatalogue) {
     ASSERT_TRUE(fs::exists(KeptFile()));
     Outcome rerun = RunWith(2);
     // Where the file system shows every change, an unchanged file is never read again.
-    EXPECT_EQ(run_.Kept.Recalled, kind.recalls ? rerun.rows.size() : 0u);
+    EXPECT_EQ(run_.Kept.Recalled, kind.recalls ? rerun.rows.size() - (k == withLargeFile) : 0u);
     ExpectSame(rerun, FullRead(), "unchanged");
     const auto keepTime = [](const fs::path& p, auto change) {
       const auto time = fs::last_write_time(p);

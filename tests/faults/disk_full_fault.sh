@@ -24,7 +24,8 @@ tail -n 1 "$RUN/Protokoll.TXT" | grep -q '^Ein-/Ausgabefehler: .*STMT.TXT: .*, P
   fail "the protocol does not name the stop: $(tail -n 2 "$RUN/Protokoll.TXT")"
 [ "$(table_digest "$MOVIES/movies.db")" = "$before" ] || fail "the database changed although STMT.TXT failed"
 [ "$(integrity "$MOVIES/movies.db")" = ok ] || fail "database damaged"
-umount "$RUN"
+# The program has ended, but the kernel may let its file go a moment later.
+unmount_when_free "$RUN"
 MOUNTS=()
 
 # --- 2. The database on a full disk: the movie tree is a small file system.

@@ -38,6 +38,15 @@ skip() {
 }
 
 # mount_tmpfs dir size: a small file system of its own; skips the test when the
+unmount_when_free() {  # mount point: unmounted within 5 s, or the test fails
+  local i
+  for i in $(seq 50); do
+    umount "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "$1 still busy"
+}
+
 # machine does not let us mount (not root, no CAP_SYS_ADMIN in a container).
 mount_tmpfs() {
   mkdir -p "$1"
