@@ -542,6 +542,10 @@ TEST_F(KeptReads, FileSystemsThatHideChangesGiveTheFullReadsCatalogue) {
   // Read only in part: read again every time, so its protocol line comes every time (in
   // one tree whose file system hides nothing: it costs a few megabytes a run).
   const size_t withLargeFile = 4;
+  // A link in a movie folder that leads nowhere yet, outside the tree (a disk not plugged
+  // in): the folder's listing cannot be spared, for what the link is may change.
+  for (size_t k = 0; k < std::size(kinds); ++k)
+    fs::create_directory_symlink(root_ / ("ziel" + std::to_string(k)), tree(k, "A/anfang (2000)/Extras"));
   WriteBytes(tree(withLargeFile, "A/Erster (2001)/gross.xml"),
              MovieXml("<genre>Gross</genre>", "3", "1990") + std::string(kMovieTextLimit, ' '));
   AgeMovieFiles([&] {
@@ -600,15 +604,22 @@ TEST_F(KeptReads, FileSystemsThatHideChangesGiveTheFullReadsCatalogue) {
         {"a case-only rename", [&] { fs::rename(Movies("B/teil 2"), Movies("B/Teil 2")); }},
         {"a movie folder moved into another collection",
          [&] { fs::rename(Movies("B/Dritter (2003)"), Movies("A/Dritter (2003)")); }},
+        {"a link in a movie folder comes to lead to a movie",
+         [&] {
+           WriteBytes(root_ / ("ziel" + std::to_string(k)) / "movie.xml",
+                      MovieXml("<genre>Bonus</genre>", "6", "2011"));
+         }},
     };
     for (const auto& c : changes) {
       c.apply();
       const Outcome rerun = RunWith(2);
-      ExpectSame(rerun, FullRead(), c.what);
-      // A kept file that a rerun wrote (the full read wrote it anew) holds for the next.
-      RunWith(2);
-      const Outcome third = RunWith(3);
-      ExpectSame(third, FullRead(), std::string(c.what) + ", a third run");
+      const size_t recalled = run_.Kept.Recalled;
+      // The kept file that rerun wrote gives the next one all it gave, and more.
+      const Outcome again = RunWith(3);
+      EXPECT_GE(run_.Kept.Recalled, recalled) << c.what;
+      const Outcome full = FullRead();
+      ExpectSame(rerun, full, c.what);
+      ExpectSame(again, full, std::string(c.what) + ", a third run");
     }
   }
 #endif
