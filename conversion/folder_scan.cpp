@@ -70,6 +70,7 @@ class FolderIdSet {
 struct Described {
   std::string name;
   std::vector<plat::DirEntry> entries;
+  uint32_t rank = kNoRank;
   std::vector<uint32_t> kept;
   bool listed = false;  // listed, its files read along; else described
   bool onlyFiles = true;
@@ -87,6 +88,7 @@ struct FolderXml {
   uint32_t firstXml = 0, xmlCount = 0;  // in the walk's xml lists
   FileStamp stamp;               // as its parent's listing showed it; zeros for the start
   uint32_t recordAt = 0, recordLength = 0;  // in the walk's folder records
+  uint32_t rank = kNoRank;     // its place in the last run's order
   std::unique_ptr<Described> described;  // by its parent's listing, until the walk takes it
 };
 
@@ -123,8 +125,9 @@ struct Listing {
   // again may give a name twice, the last one counts.
   std::string reads;
   std::vector<std::pair<std::string, uint64_t>> readAt;
-  // Asked here so the main thread need not: each entry's place in the kept file (same
-  // order; empty when there is none).
+  // Asked here so the main thread need not: the folder's place in the last run's order,
+  // and each entry's in the kept file (same order; empty when there is none).
+  uint32_t rank = kNoRank;
   std::vector<uint32_t> kept;
   // Subfolders described or listed by this listing, in name order.
   std::vector<Described> below;
@@ -307,6 +310,7 @@ plat::ReadAlong ReadAlongFor(const std::string& base, const ReadPlan& plan, List
     below.kept = plan.kept ? FindKept(*plan.kept, plan.input, below.base, true) : kNotKept;
     below.listing = {};
     below.listing.name = e.name;
+    below.listing.rank = plan.kept ? KeptRank(*plan.kept, below.kept, true) : kNoRank;
   };
   const auto take = [&](std::vector<plat::DirEntry>&& entries) {
     Described& sub = listing.below.emplace_back(std::move(below.listing));
@@ -375,6 +379,7 @@ Listing ListEntries(const std::string& base, const StartFolderCheck& start, bool
     listing.listed = plat::ListFolder(base, MatchesXmlPattern, listing.entries,
                                       plan ? &along : nullptr, &listing.onlyFiles);
   }
+  if (plan && plan->kept) listing.rank = KeptRank(*plan->kept, kept, true);
   if (!listing.listed) {
     listing.reads.clear();
     listing.readAt.clear();
@@ -414,6 +419,7 @@ Listing DescribedListing(Described&& described) {
   listing.reads = std::move(described.reads);
   listing.readAt = std::move(described.readAt);
   listing.entries = std::move(described.entries);
+  listing.rank = described.rank;
   listing.kept = std::move(described.kept);
   return listing;
 }
@@ -488,6 +494,7 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
   done.failure = std::move(listing.failure);
   done.firstXml = static_cast<uint32_t>(firstXml);
   done.xmlCount = static_cast<uint32_t>(xml.entries.size() - firstXml);
+  done.rank = listing.rank;
   Report(walk.run, Progress::FolderListed);
   return true;
 }
@@ -666,10 +673,30 @@ std::vector<size_t> Identity(size_t n) {
   return order;
 }
 
+// The order the last run sorted these paths in, by each one's place in it: the sort's
+// own result without a key made, as the order of any paths it ranked is the same again.
+// Empty unless every path has a place.
+std::vector<size_t> RankOrder(const std::vector<uint32_t>& ranks) {
+  if (std::find(ranks.begin(), ranks.end(), kNoRank) != ranks.end()) return {};
+  std::vector<size_t> order = Identity(ranks.size());
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ranks[a] < ranks[b]; });
+  return order;
+}
+
 // Sorts paths case-insensitively in the user's locale; equal keys by their bytes, so
 // every run gives the same order. Returns the permutation applied. The keys are most of
-// the time and ask no file system: up to `threads` threads make them, each a share.
-std::vector<size_t> SortPaths(std::vector<std::string>& paths, int threads) {
+// the time and ask no file system: up to `threads` threads make them, each a share. With
+// a place for every path in the last run's order, that order is taken: a rerun sorts
+// nothing (a tenth of an unchanged rerun of 100 000 movies).
+std::vector<size_t> SortPaths(std::vector<std::string>& paths, int threads,
+                              const std::vector<uint32_t>& ranks) {
+  if (ranks.size() == paths.size() && !paths.empty()) {
+    std::vector<size_t> order = RankOrder(ranks);
+    if (!order.empty()) {
+      Reorder(paths, order);
+      return order;
+    }
+  }
   Keys pathKeys = KeysOf(paths, threads);
   std::vector<std::string_view>& keys = pathKeys.of;
   // The start folder's part of every key is the same: the sort compares what follows.
@@ -762,7 +789,12 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
   FolderScan scan;
   scan.FolderList = std::move(walk.folders);
   // The start folder comes first in any order: every other path begins with it.
-  std::vector<size_t> folderOrder = SortPaths(scan.FolderList, run.Workers);
+  // The start folder comes first in any order: every other path begins with it.
+  std::vector<uint32_t> ranks(walk.plan ? walk.xml.size() : 0);
+  for (size_t i = 0; i < ranks.size(); ++i)
+    ranks[i] = i == 0 ? 0 : walk.xml[i].rank == kNoRank ? kNoRank : walk.xml[i].rank + 1;
+  std::vector<size_t> folderOrder = SortPaths(scan.FolderList, run.Workers, ranks);
+  ranks.clear();
 
   std::vector<std::string_view> records;
   records.reserve(walk.plan ? scan.FolderList.size() : 0);
@@ -776,7 +808,11 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
     const FolderXml& walked = walk.xml[folderOrder[i]];
     CollectMatches(run, scan, scan.FolderList[i], walked, walk.xmlLists);
     if (!walk.plan) continue;
-    records.push_back(std::string_view(walk.records).substr(walked.recordAt, walked.recordLength));
+    // Every folder below the start keeps its place in the order, spared or not.
+    std::string_view record =
+        std::string_view(walk.records).substr(walked.recordAt, walked.recordLength);
+    if (record.empty() && folderOrder[i] != 0) record = OrderOnlyFolderRecord();
+    records.push_back(record);
   }
   walk.xml.clear();
   walk.xmlLists = {};
@@ -788,7 +824,10 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
   // Without a kept file's entries nothing was looked up there.
   if (!walk.plan || !walk.plan->kept || walk.plan->kept->old.empty()) scan.XmlFileKept.clear();
   // Collected folder by folder, in the folders' order.
-  std::vector<size_t> order = SortPaths(scan.XmlFileList, run.Workers);
+  ranks.reserve(scan.XmlFileKept.size());
+  for (uint32_t index : scan.XmlFileKept) ranks.push_back(KeptRank(*walk.plan->kept, index, false));
+  std::vector<size_t> order = SortPaths(scan.XmlFileList, run.Workers, ranks);
+  std::vector<uint32_t>().swap(ranks);
   Reorder(scan.XmlFileTimes, order);
   Reorder(scan.XmlFileStamps, order);
   Reorder(scan.XmlFileReadAt, order);

@@ -213,7 +213,8 @@ bool ParseKept(KeptReads& kept, const ConversionInput& input) {
   if (body.substr(0, binding.size()) != binding) return false;
   Reader r{body, binding.size()};
   kept.trustedBefore = BoundOf(bound);
-  r.Text();  // the collation the previous run sorted by: its order is not reused
+  const std::string collation = plat::CollationIdentity();
+  kept.orderKnown = r.Text() == collation && !collation.empty();
   // The file entries, then the folder entries: a path, then the record.
   size_t foldersAt = 0;
   for (const bool files : {true, false}) {
@@ -236,6 +237,7 @@ bool ParseKept(KeptReads& kept, const ConversionInput& input) {
       path += rest;
       if (paths.size() + path.size() > pathBytesAtMost || !SoundRelativePath(path, !files)) return false;
       KeptReads::Old e{};
+      e.rank = static_cast<uint32_t>(i);
       e.pathAt = static_cast<uint32_t>(paths.size());
       e.pathLength = static_cast<uint32_t>(path.size());
       paths += path;
@@ -313,6 +315,7 @@ KeptReads LoadKeptReads(ConversionRun& run) {
     kept.paths.clear();
     kept.folders = {};
     kept.file.clear();
+    kept.orderKnown = false;
   }
   // The path index is built: an empty path text no longer needs its own block.
   kept.paths.shrink_to_fit();
@@ -426,7 +429,7 @@ std::string KeptFolders(std::string_view start, const std::vector<std::string>& 
   for (size_t i = 0; i < records.size() && i < folders.size(); ++i) {
     if (records[i].empty()) continue;
     ++all;
-    ++count;
+    if (records[i] != OrderOnlyFolderRecord()) ++count;
     room += 12 + folders[i].size() - start.size() + records[i].size();
   }
   std::string out;
@@ -448,6 +451,23 @@ uint32_t FindKept(const KeptReads& kept, const ConversionInput& input, std::stri
     return kNotKept;
   const KeptReads::Old* e = FindOld(part, path.substr(input.StartPath.size()));
   return e ? static_cast<uint32_t>(e - part.old.data()) : kNotKept;
+}
+
+uint32_t KeptRank(const KeptReads& kept, uint32_t index, bool folder) {
+  const std::vector<KeptReads::Old>& old = folder ? kept.folders.old : kept.old;
+  return kept.orderKnown && index < old.size() ? old[index].rank : kNoRank;
+}
+
+std::string_view OrderOnlyFolderRecord() {
+  // A stamp of zeros never equals a folder's (its time is known, or it is never spared),
+  // and no names.
+  static const std::string record = [] {
+    std::string out;
+    PutStamp(out, FileStamp{});
+    PutNumber(out, 0);
+    return out;
+  }();
+  return record;
 }
 
 void DraftKeptReads(ConversionRun& run, const FolderScan& scan, KeptReads&& kept) {

@@ -35,6 +35,7 @@ struct KeptReads {
   struct Old {
     uint32_t pathAt, pathLength;  // in paths
     uint32_t recordAt, recordLength;
+    uint32_t rank;  // its place in the previous run's order
   };
   std::string file;   // the previous kept file
   std::string paths;  // its paths, written out
@@ -47,6 +48,9 @@ struct KeptReads {
     std::vector<Old> old;
   } folders;
   bool foldersAsBefore = false;  // this run's folders' part is the previous one, all of it used
+  // The previous run sorted by the collation this one sorts by: its order holds for every
+  // path it had, and a rerun need not sort anew.
+  bool orderKnown = false;
   int64_t trustedBefore = 0;  // entries written or changed later are read again
   StampTrust trust;           // what the start folder's file system shows of a change
   // What file k of the scan gave this run, written by the one job that takes file k:
@@ -93,6 +97,15 @@ bool RecallNames(const KeptReads& kept, const ConversionInput& input, uint32_t i
 inline constexpr uint32_t kNotKept = UINT32_MAX;
 uint32_t FindKept(const KeptReads& kept, const ConversionInput& input, std::string_view path,
                   bool folder);
+// That entry's place in the previous run's sorted order, when orderKnown; kNoRank
+// otherwise. Paths the kept file ranks all come in that order again, whichever of them
+// are left.
+inline constexpr uint32_t kNoRank = UINT32_MAX;
+uint32_t KeptRank(const KeptReads& kept, uint32_t index, bool folder);
+// The record of a folder kept for its place in the order alone: its listing is never
+// spared (a folder of many names, or one whose listing left something out).
+std::string_view OrderOnlyFolderRecord();
+
 // This run's entries, for KeepReads once the load succeeded.
 void DraftKeptReads(ConversionRun& run, const FolderScan& scan, KeptReads&& kept);
 // The kept file but its end, made while the load runs (nothing when there is nothing

@@ -178,10 +178,11 @@ inline size_t BatchWindow(int workers) { return std::max<size_t>(JobWindow(worke
 int RunWorkers(ConversionRun& run);
 
 // The workers a local disk gets: one per core, at least a few (a cold disk gains from
-// reads in flight), at most where more only wait on each other. A share gets more: many
-// calls in flight hide each one's round trip.
+// reads in flight), at most six: beyond that the full read of 100 000 movies took longer
+// again on a machine of 15 cores (6: 0.53 s, 8: 0.61 s, 16: 0.86 s), its workers waiting
+// on each other. A share gets more: many calls in flight hide each one's round trip.
 inline constexpr int kLocalWorkers = 4;
-inline constexpr int kMostLocalWorkers = 16;
+inline constexpr int kMostLocalWorkers = 6;
 // The worker count for a setting, a start folder's kind and the machine's cores:
 // VORLASQL_THREADS when it is a number in range, else by the file system. 1 is the plain
 // sequential run.
