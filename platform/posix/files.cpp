@@ -429,9 +429,11 @@ bool ListBelow(int dirFd, std::string_view programFolder, const char* hostName,
 bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey,
                     std::string_view programFolder, bool isRoot,
                     std::string_view pattern, bool (*keepName)(std::string_view),
-                    const ReadAlong* along, std::vector<DirEntry>& out, bool& onlyFiles) {
+                    const ReadAlong* along, std::vector<DirEntry>& out, bool& onlyFiles,
+                    size_t breakOffAfter) {
   FolderReader dir(hostFolder);
   if (dir.Fd() < 0) return false;
+  dir.BreakOffAfter(breakOffAfter);
   if (pattern.empty() || pattern == "*.*") pattern = "*";  // Windows: "*.*" is everything
   const bool all = pattern == "*";
   std::u32string folds[2];
@@ -502,13 +504,13 @@ bool ListMatching(std::string_view folderAndPattern, bool (*keepName)(std::strin
     std::string host;
     if (!ParseProgramPath(folder, p)) return false;
     bool resolved = ResolveFolder(p, p.parts.size(), host);
+    // A test's listing that breaks off does so in the listing itself, as a share's would.
+    const size_t breakOffAfter = fault.kind == FailKind::None ? SIZE_MAX : fault.after;
     if (resolved && ListHostFolder(host, posix::FolderKey(p, p.parts.size()), folder, p.parts.empty(),
-                                   pattern, keepName, along, out, onlyFiles)) {
-      if (fault.kind == FailKind::None) return true;
-      if (out.size() > fault.after) out.resize(fault.after);
-      return FailInjected(fault);
-    }
+                                   pattern, keepName, along, out, onlyFiles, breakOffAfter))
+      return true;
     err = errno;
+    if (resolved && fault.kind != FailKind::None) return FailInjected(fault);
     // A cached folder may have been renamed or re-created since: look again once.
     bool gone = resolved ? IsGone(err) : posix::ResolvedFolderWentAway();
     if (!gone) return Fail(err);

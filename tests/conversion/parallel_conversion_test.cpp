@@ -262,6 +262,24 @@ TEST(OrderedJobs, ResultsInOrderAndAFailureAtItsTurn) {
 // while earlier ones are taken (as the walk finds folders); a throw or an ending result
 // comes out at its own turn, on the first and last item of a batch as inside one, and
 // what ran behind it stays within the window.
+// An item that ends its batch ends it there: the items behind it in the same batch are not
+// run for nothing (on a share that failed, each would wait for it).
+TEST(BatchedJobs, NothingBehindAFailureInItsBatchRuns) {
+  WorkerPool pool(1);
+  const size_t window = 256, count = 1000, failing = 10;
+  // One worker, every item known at once: batches of window / 4 items, in order.
+  BatchedJobs<int> jobs(pool, window);
+  auto ran = std::make_shared<std::vector<std::atomic<bool>>>(count);
+  jobs.Fill(count, [&](size_t k) {
+    return [k, ran] {
+      (*ran)[k] = true;
+      return k == failing ? -1 : static_cast<int>(k);
+    };
+  }, [](int r) { return r < 0; });
+  for (size_t i = 0; i <= failing; ++i) jobs.Take(kWaitTick, [] {});
+  for (size_t k = failing + 1; k < window / 4; ++k) EXPECT_FALSE((*ran)[k]) << k;
+}
+
 TEST(BatchedJobs, ItemsInOrderAndAFailureAtItsTurnAcrossBatches) {
   struct Case {
     int threads;
