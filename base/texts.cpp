@@ -249,7 +249,7 @@ constexpr Entry kEnglish[] = {
     {Tx::DriveRam, "RAMdsk"},
 
     {Tx::UnknownArgument, "unknown argument"},
-    {Tx::ExtraArgument, "argument too many"},
+    {Tx::ExtraArgument, "one argument too many"},
     {Tx::UsageHint, "(help: vorla-sql --help)"},
     {Tx::HelpTitle, "Vorla-SQL {1} - rebuilds the movie catalogue of a media player.\n\n"},
     {Tx::HelpCallWindows, "Usage: vorla-sql.exe [/? | --help | --version]\n\n"},
