@@ -63,6 +63,10 @@ expect file 0 "^Vorla-SQL: M:\\\\Filme\\\\kat\\.db: [0-9]+ folders, [0-9]+ XML f
 set_key Zieldb ''
 expect pipe 1 '^Vorla-SQL: Zieldb missing$'
 set_key Zieldb kat.db
+mkdir -p "$M/Leer"
+set_key Quelle '"M:\Leer\"'
+expect file 1 '^Vorla-SQL: M:\\Leer\\kat\.db: [0-9 a-zXML,]+: no XML file found in M:\\Leer\\, M:\\Leer\\kat\.db not changed$'
+set_key Quelle '"M:\Filme\"'
 set_key Sprache deutsch
 
 # On a terminal the screen is all there is.
