@@ -2,22 +2,25 @@
 #include "chooser/drive_list.h"
 
 #include "base/short_text.h"
+#include "base/texts.h"
 #include "platform/platform.h"
 
 
 namespace {
 
 constexpr size_t kLabelLimit = 80;
+// The system's drive type codes.
+constexpr int kRemovable = 2, kFixed = 3, kNetwork = 4, kCdRom = 5, kRamDisk = 6;
 
 }  // namespace
 
 std::string DriveTypeName(int typeCode) {
   switch (typeCode & 0x7F) {
-    case 2: return "DiskLw";
-    case 3: return "Platte";
-    case 4: return "NetzLw";
-    case 5: return "CD-ROM";
-    case 6: return "RAM Lw";
+    case kRemovable: return std::string(Text(Tx::DriveRemovable));
+    case kFixed: return std::string(Text(Tx::DriveFixed));
+    case kNetwork: return std::string(Text(Tx::DriveNetwork));
+    case kCdRom: return std::string(Text(Tx::DriveCdRom));
+    case kRamDisk: return std::string(Text(Tx::DriveRam));
     default: return "";
   }
 }
@@ -28,10 +31,10 @@ DriveInfo GetDriveInfo(char letter) {
   if (letter < 'A' || letter > 'Z' || !(plat::LogicalDriveMask() & (1u << (letter - 'A'))))
     return info;
   info.Letter = static_cast<char16_t>(letter);
-  info.TypeName = DriveTypeName(plat::DriveType(letter));
+  const int type = plat::DriveType(letter) & 0x7F;
+  info.TypeName = DriveTypeName(type);
   // Removable and CD-ROM drives are never asked more, so no medium is needed to list them.
-  if (info.TypeName == "DiskLw" || info.TypeName == "CD-ROM" || info.TypeName.empty())
-    return info;
+  if (type == kRemovable || type == kCdRom || info.TypeName.empty()) return info;
   std::string label;
   if (plat::VolumeLabel(letter, label)) info.VolumeLabel = label.substr(0, kLabelLimit);
   if (!plat::DiskSpace(letter, info.TotalBytes, info.FreeBytes)) {

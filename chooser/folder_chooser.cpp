@@ -8,6 +8,7 @@
 #include "base/path_helpers.h"
 #include "base/short_text.h"
 #include "base/text_file.h"
+#include "base/texts.h"
 #include "chooser/drive_list.h"
 #include "chooser/pick_list.h"
 #include "console/console.h"
@@ -135,7 +136,7 @@ void OpenChooserScreen() {
   WriteMarkAt(78, 1);
   WriteAt("", 1, kSpaceRow, kSpaceColor, 77);
   WriteMarkAt(78, kSpaceRow);
-  WriteAt("<ESC> Ende", 68, kHelpRow, kHelpColor, 0);
+  WriteAt(Text(Tx::EscEnd), 68, kHelpRow, kHelpColor, 0);
 }
 
 // Enter on a line: the folder it stands for becomes the one listed.
@@ -172,12 +173,11 @@ void SaveChosenList(const ChooserRun& run, const std::string& file) {
   plat::CloseFile(f);
 }
 
-const char* HelpText(char type) {
-  switch (type) {
-    case kParentLine: return "<Enter> Zum \xFC" "bergeordneten Verzeichnis  <F2> StartPfad-Wahl";
-    case kFolderLine: return "<Enter> Zum Unterverzeichnis            <F2> StartPfad-Wahl";
-    default: return "<Enter> Zum Laufwerk (Root)             <F2> StartPfad-Wahl";
-  }
+std::string HelpText(char type) {
+  const Tx enter = type == kParentLine   ? Tx::ChooserToParent
+                   : type == kFolderLine ? Tx::ChooserToSubfolder
+                                         : Tx::ChooserToDrive;
+  return std::string(Text(enter)) + std::string(Text(Tx::ChooserPick));
 }
 
 std::string GigabyteText(int64_t bytes) {
@@ -298,8 +298,8 @@ bool ReadChooserStates(std::string_view path, std::vector<std::string>& paths) {
 }
 
 std::string DriveSpaceText(int64_t totalBytes, int64_t freeBytes) {
-  if (totalBytes == 0) return "<Nicht auf eingelegtes Medium \xFC" "berpr\xFC" "ft>";
-  return GigabyteText(totalBytes) + " GB gesamt, " + GigabyteText(freeBytes) + " GB frei";
+  if (totalBytes == 0) return std::string(Text(Tx::MediumNotChecked));
+  return Text(Tx::GigabytesTotalFree, {GigabyteText(totalBytes), GigabyteText(freeBytes)});
 }
 
 bool ChooseDirectory(std::string_view text, const std::string& statePath) {

@@ -3,6 +3,7 @@
 // box.
 #include <algorithm>
 
+#include "base/texts.h"
 #include "console/console.h"
 
 uint8_t CaptureHotKey = ExtShiftF10;
@@ -115,7 +116,7 @@ void WaitForEnterPrompt(int column, int row, uint8_t color) {
   OpenBox(column, row, column + 20, row, "", "", color, false, false, 0);
   SetCursorSize(BigCursorSize, true);
   GotoXY(2, 1);
-  WriteConsoleBytes("Weiter mit <Enter> ");
+  WriteConsoleBytes(ToConsoleText(Text(Tx::PressEnter)));
   ReadKeyFrom(KeysOf({KeyEnter}));
   CloseBox();
   RestoreScreenState(state);
@@ -129,7 +130,7 @@ bool AskYesNo(std::string_view question, int column, int row, uint8_t color) {
   OpenBox(column - n - 5, row, column, row, "", "", color, false, false, 0);
   GotoXY(1, 1);
   WriteConsoleBytes(ToConsoleText(question));
-  WriteConsoleBytes(" J/N");
+  WriteConsoleBytes(ToConsoleText(Text(Tx::YesNo)));
   GotoXY(n + 6, 1);
   SetCursorSize(BigCursorSize, true);
   uint8_t k = ReadKeyFrom(KeysOf({KeyEnter, KeyEsc, 'J', 'N', 'Y', 'j', 'n', 'y'}));
@@ -145,8 +146,8 @@ void ShowMessageBox(int column, int row, std::string_view message) {
   SaveScreenState(state);
   while (text.size() < 20) text = ' ' + text + ' ';
   int length = static_cast<int>(text.size());
-  OpenBox(column, row, column + length + 3, row + 4, "", " Weiter mit <Enter> ", AlertColor,
-          true, true, 1);
+  OpenBox(column, row, column + length + 3, row + 4, "", " " + std::string(Text(Tx::PressEnter)),
+          AlertColor, true, true, 1);
   SetColorCode(AlertColor);
   GotoXY(2, 2);
   WriteConsoleBytes(ToConsoleText(text));

@@ -8,6 +8,7 @@
 #include "base/path_helpers.h"
 #include "base/short_text.h"
 #include "base/text_file.h"
+#include "base/texts.h"
 #include "console/console.h"
 
 namespace {
@@ -17,12 +18,9 @@ constexpr int kNumberWidth = 7;
 constexpr size_t kNumberMax = 8;
 constexpr uint8_t kNumberColor = ColorYellowOnBlue;
 
-const char kPrompt[] =
-    " Bildschirm in Datei \"M       .TXT\"                         <ESC> Abbruch";
 uint16_t gNextNumber = 1;
 std::function<void(uint16_t)> gKeepNextNumber;
 
-const char kOverwriteQuestion[] = "\xFC" "berschreiben";
 constexpr int kQuestionRight = 57;
 
 char CaptureByte(char16_t ch) {
@@ -42,7 +40,7 @@ char CaptureByte(char16_t ch) {
 // Asks on the bottom line for the number; false after Esc.
 bool AskCaptureNumber(std::string& number) {
   OpenBox(1, 25, 80, 25, "", "", AlertColor, false, false, 0);
-  WriteAt(kPrompt, 1, 1, AlertColor, 0);
+  WriteAt(Text(Tx::CapturePrompt), 1, 1, AlertColor, 0);
   std::string text = IntToShort(gNextNumber);
   EditOptions field{.column = kNumberColumn, .row = 1, .color = kNumberColor,
                     .width = kNumberWidth, .exitKeys = KeysOf({KeyEsc}),
@@ -56,7 +54,7 @@ bool AskCaptureNumber(std::string& number) {
     WriteAt(text, kNumberColumn, 1, AlertColor, kNumberWidth);
     number = text;
     yes = !PathExists("M" + number + ".TXT") ||
-          AskYesNo(kOverwriteQuestion, kQuestionRight, 25, AlertColor);
+          AskYesNo(Text(Tx::OverwriteQuestion), kQuestionRight, 25, AlertColor);
     // The remembered text is offered again as it is.
     field.replaceOnFirstKey = false;
   }
@@ -76,7 +74,7 @@ void ReportFailure(const IoError& e) {
   // The capture is a side trip: the interrupted input goes on, the user is told why
   // nothing (or no new counter) was saved.
   std::string name = e.path.substr(e.path.find_last_of("\\/:") + 1);
-  std::string message = "Nicht geschrieben: " + name.substr(0, 40);
+  std::string message = Text(Tx::NotWritten, {name.substr(0, 40)});
   const int left = std::max(1, (plat::kScreenColumns - std::max<int>(20, message.size()) - 4) / 2);
   ShowMessageBox(left, 10, message);
 }

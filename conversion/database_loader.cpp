@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "base/texts.h"
 #include "conversion/conversion_steps.h"
 #include "conversion/kept_reads.h"
 #include "conversion/run_report.h"
@@ -77,7 +78,7 @@ void ExecuteSqlText(sqlite3* db, const std::string& text) {
     sqlite3_finalize(second);
     if (more) {
       sqlite3_finalize(stmt);
-      throw SqlError{SQLITE_ERROR, "SQLite Error 1 - mehr als eine Anweisung in der Zeile"};
+      throw SqlError{SQLITE_ERROR, std::string(Text(Tx::MoreThanOneStatement))};
     }
   }
   int rc;
@@ -103,7 +104,7 @@ std::string InsertText(std::string_view table, const MovieRow& row) {
 }
 
 void ThrowIfCancelled(const LoadJob& job) {
-  if (job.cancelled) throw SqlError{SQLITE_INTERRUPT, "SQLite Error 9 - abgebrochen"};
+  if (job.cancelled) throw SqlError{SQLITE_INTERRUPT, std::string(Text(Tx::LoadCancelled))};
 }
 
 // A player reading the catalogue holds it for a moment: wait for it before failing, but
@@ -256,7 +257,7 @@ const LoadResult& LoadDatabase(ConversionRun& run) {
   run.StatementList = std::move(job->rows);
   result = std::move(*answer);
   if (!result.ErrorText.empty())
-    Protocol(run, "ZlNr=" + std::to_string(result.LineNumber) + " Fehler: " + result.ErrorText);
+    Protocol(run, Text(Tx::LoadErrorLine, {std::to_string(result.LineNumber), result.ErrorText}));
   else
     KeepReads(run, std::move(keptBody), job->writtenNs);
   return result;

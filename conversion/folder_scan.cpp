@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "base/path_helpers.h"
+#include "base/texts.h"
 #include "conversion/conversion_steps.h"
 #include "conversion/kept_reads.h"
 #include "conversion/run_report.h"
@@ -560,8 +561,8 @@ void CollectMatches(ConversionRun& run, FolderScan& scan, const std::string& bas
     ++counters.EmptyFolderCount;
     Report(run, Progress::FolderWithoutXml);
     // A folder gone or refused counts as one without XML, but says why.
-    Protocol(run, walked.listed ? "Dir ohne XML: " + base
-                                : "Dir nicht lesbar: " + base + " - " + walked.failure.reason);
+    Protocol(run, walked.listed ? Text(Tx::DirWithoutXmlLine, {base})
+                                : Text(Tx::DirUnreadableLine, {base, walked.failure.reason}));
   } else {
     for (size_t i = walked.firstXml; i < walked.firstXml + walked.xmlCount; ++i) {
       const plat::DirEntry& e = xml.entries[i];
@@ -748,12 +749,12 @@ plat::FileFailure CheckedFailure(plat::FileFailure failure, const StartFolderChe
   if (!plat::GetFolderId(start.Path, now)) {
     plat::FileFailure startFailure = plat::LastFileFailure();
     startFailure.kind = plat::FailKind::InputOutput;
-    startFailure.reason = "StartPfad " + start.Path + " nicht mehr erreichbar: " + startFailure.reason;
+    startFailure.reason = Text(Tx::StartPathUnreachable, {start.Path, startFailure.reason});
     return startFailure;
   }
   if (now != start.Id)
     return {plat::FailKind::InputOutput,
-            "StartPfad " + start.Path + " ist nicht mehr derselbe Ordner (Freigabe getrennt?)"};
+            Text(Tx::StartPathReplaced, {start.Path})};
   return failure;
 }
 

@@ -2,6 +2,7 @@
 #include "conversion/share_wait.h"
 
 #include "base/short_text.h"
+#include "base/texts.h"
 #include "conversion/run_report.h"
 
 ShareWait::ShareWait(ConversionRun& run) : run_(run), since_(Clock::now()) {}
@@ -20,14 +21,14 @@ void ShareWait::Tick() {
   const ConversionInput& input = run_.Input;
   if (input.ShareTimeout > 0 && seconds >= input.ShareTimeout) {
     run_.Stop = {RunStop::TimedOut, input.StartPath,
-                 "keine Antwort seit " + IntToShort(seconds) + " s"};
+                 Text(Tx::NoAnswerFor, {IntToShort(seconds)})};
     throw WaitEnded{};
   }
   if (waited.count() < input.StallNoticeMs || !input.Stalled) return;
   noticed_ = true;
   if (!input.Stalled(seconds > 0 ? seconds : 1)) {
     run_.Stop = {RunStop::Cancelled, input.StartPath,
-                 "keine Antwort seit " + IntToShort(seconds) + " s"};
+                 Text(Tx::NoAnswerFor, {IntToShort(seconds)})};
     throw WaitEnded{};
   }
 }

@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 
+#include "base/texts.h"
 #include "conversion/kept_reads.h"
 #include "conversion/run_report.h"
 #include "conversion/share_wait.h"
@@ -17,11 +18,11 @@ namespace {
 void CommitMovie(ConversionRun& run, TextFile& statementFile, std::string_view xmlPath,
                  MovieEntry&& entry) {
   if (entry.Empty) {
-    Protocol(run, "\"Leere XML\":  " + std::string(xmlPath));
+    Protocol(run, Text(Tx::EmptyXmlLine, {xmlPath}));
     ++run.ScanCounters.EmptyXmlCount;
     Report(run, Progress::EmptyXmlFound);
   }
-  if (entry.Cut) Protocol(run, "\"Gro\xDF" "e XML\", nur der Anfang gelesen:  " + std::string(xmlPath));
+  if (entry.Cut) Protocol(run, Text(Tx::LargeXmlLine, {xmlPath}));
   statementFile.WriteLine(entry.Line);
   run.StatementList.push_back(std::move(entry.Row));
 }
@@ -112,7 +113,7 @@ void CommitInOrder(ConversionRun& run, TextFile& statementFile, WorkerPool& pool
       Report(run, Progress::FolderCollected);
       return;
     }
-    Protocol(run, "XML nicht lesbar: " + files[i] + " - " + read.failure.reason);
+    Protocol(run, Text(Tx::XmlUnreadableLine, {files[i], read.failure.reason}));
     --run.ScanCounters.XmlFileCount;
     Report(run, Progress::FolderCollected);
   }

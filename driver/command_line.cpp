@@ -1,6 +1,7 @@
 // command_line.cpp - the answers to --help, --version and unknown arguments.
 #include "driver/command_line.h"
 
+#include "base/texts.h"
 #include "driver/driver.h"
 #include "platform/codepage.h"
 
@@ -8,40 +9,18 @@ namespace {
 
 // Windows-1252, like every text of the program; made UTF-8 on the way out.
 std::string HelpText(const CommandLineFacts& facts) {
-  std::string t;
-  t += "Vorla-SQL " + std::string(ProgramVersion) + " - baut den Filmkatalog eines Mediaplayers neu auf.\n\n";
-  t += facts.windows ? "Aufruf: vorla-sql.exe [/? | --help | --version]\n\n"
-                     : "Aufruf: vorla-sql [--help | --version]\n\n";
-  t += "Das Programm durchsucht einen Ordnerbaum mit einem Ordner je Film, liest die\n"
-       "XML-Datei jedes Films (Genres, Bewertung, Jahr), schreibt die Befehle nach\n"
-       "STMT.TXT und baut damit die Tabelle der SQLite-Datenbank des Players neu auf.\n"
-       "Ohne Argument startet es im Textmodus (80\xD7" "25 Zeichen).\n\n"
-       "Es h\xE4lt seine Einstellungen in vorla-sql.INI und seine Laufdateien (Liste.txt,\n"
-       "Protokoll.TXT, STMT.TXT, DIR.$$$) neben sich, im eigenen Ordner; der erste\n"
-       "Start legt vorla-sql.INI an. Dort einzutragen:\n"
-       "  Zieldb    = Dateiname der Datenbank im Filmordner, z. B. katalog.db\n"
-       "  Table     = Tabelle, z. B. MovieData\n";
-  t += facts.windows ? "  Quelle    = Filmordner, z. B. \"D:\\Filme\\\"\n"
-                     : "  Quelle    = Filmordner, z. B. \"C:\\home\\anna\\Filme\\\"\n";
-  t += "  AutoStart = TRUE: Quelle gleich konvertieren, ohne R\xFC" "ckfrage\n";
-  t += facts.windows ? "Mit AutoStart und Eingabe aus NUL l\xE4uft es unbeaufsichtigt.\n\n"
-                     : "Mit AutoStart und Eingabe aus /dev/null l\xE4uft es unbeaufsichtigt.\n\n";
-  if (!facts.windows) {
-    t += "Laufwerke: C: ist das Wurzelverzeichnis /, weitere setzt die Umgebung:\n"
-         "  VORLASQL_DRIVES=\"M=/mnt/filme;N=/media/nas\"\n\n";
-  }
-  t += "Unge\xE4nderte XML-Dateien liest es nicht neu: was sie ergaben, steht seit dem\n"
-       "letzten gelungenen Lauf in XMLSTAND.DAT. Alle Dateien liest es mit\n"
-       "VORLASQL_FULL_READ=1 oder nach dem L\xF6schen von XMLSTAND.DAT.\n\n";
-  t += facts.windows ? "Optionen:\n  /?, --help   diese Hilfe\n" : "Optionen:\n  -h, --help   diese Hilfe\n";
-  t += facts.collationLibrary.empty() ? "  --version    Versionen von Vorla-SQL und SQLite\n\n"
-                                      : "  --version    Versionen von Vorla-SQL, SQLite und ICU\n\n";
-  t += "R\xFC" "ckgabewerte:\n"
-       "  0   normales Ende\n"
-       "  1   Eingabe endete vor einer gelungenen Konvertierung, oder die letzte\n"
-       "      Konvertierung schlug fehl (siehe Protokoll.TXT)\n"
-       "  2   Abbruch wegen eines Ein-/Ausgabefehlers\n"
-       "  64  unbekanntes Argument\n";
+  const bool w = facts.windows;
+  std::string t = Text(Tx::HelpTitle, {ProgramVersion});
+  t += Text(w ? Tx::HelpCallWindows : Tx::HelpCallPosix);
+  t += Text(Tx::HelpBody);
+  t += Text(w ? Tx::HelpQuelleWindows : Tx::HelpQuellePosix);
+  t += Text(Tx::HelpAutoStart);
+  t += Text(w ? Tx::HelpUnattendedWindows : Tx::HelpUnattendedPosix);
+  if (!w) t += Text(Tx::HelpDrives);
+  t += Text(Tx::HelpKeptReads);
+  t += Text(w ? Tx::HelpOptionsWindows : Tx::HelpOptionsPosix);
+  t += Text(facts.collationLibrary.empty() ? Tx::HelpVersion : Tx::HelpVersionIcu);
+  t += Text(Tx::HelpExitCodes);
   return t;
 }
 
@@ -51,10 +30,10 @@ std::string VersionLines(const CommandLineFacts& facts) {
   return t;
 }
 
-CommandLineAnswer UsageError(std::string_view what, std::string_view arg) {
+CommandLineAnswer UsageError(Tx what, std::string_view arg) {
   CommandLineAnswer a;
-  a.error = "vorla-sql: " + cp::Cp1252ToUtf8(what) + " \"" + PrintableArgument(arg) +
-            "\" (Hilfe: vorla-sql --help)\n";
+  a.error = "vorla-sql: " + cp::Cp1252ToUtf8(Text(what)) + " \"" + PrintableArgument(arg) + "\" " +
+            cp::Cp1252ToUtf8(Text(Tx::UsageHint)) + "\n";
   a.exitCode = kUsageErrorExitCode;
   return a;
 }
@@ -92,9 +71,9 @@ CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& args,
   }
   for (const std::string& arg : args) {
     const bool help = arg == "--help" || arg == "-h" || (facts.windows && arg == "/?");
-    if (!help && arg != "--version") return UsageError("unbekanntes Argument", arg);
+    if (!help && arg != "--version") return UsageError(Tx::UnknownArgument, arg);
   }
-  if (args.size() > 1) return UsageError("\xFC" "berz\xE4hliges Argument", args[1]);
+  if (args.size() > 1) return UsageError(Tx::ExtraArgument, args[1]);
   a.output = cp::Cp1252ToUtf8(args[0] == "--version" ? VersionLines(facts) : HelpText(facts));
   return a;
 }

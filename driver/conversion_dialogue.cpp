@@ -8,6 +8,7 @@
 
 #include "base/path_helpers.h"
 #include "base/short_text.h"
+#include "base/texts.h"
 #include "chooser/folder_chooser.h"
 #include "console/console.h"
 #include "conversion/conversion.h"
@@ -109,15 +110,16 @@ std::string ShownValue(std::string_view value) {
 
 // A settings file that exists but gave no keys: it is named, not the keys it lacks.
 void ShowSettingsProblem(const SettingsLoadResult& load) {
-  const std::string reason = load.Reason.empty() ? std::string("nicht lesbar") : load.Reason;
+  const std::string reason =
+      load.Reason.empty() ? std::string(Text(Tx::IniUnreadableReason)) : load.Reason;
   if (load.Unreadable) {
-    WriteAt("               Die INI ist nicht lesbar:", 2, 7, AlertColor, 78);
+    WriteAt(Text(Tx::IniUnreadableHead), 2, 7, AlertColor, 78);
     WriteAt("  (" + reason + ")", 2, 9, AlertColor, 78);
-    RunOutcome.stopReason = "INI nicht lesbar: " + SettingsPath + ": " + reason;
+    RunOutcome.stopReason = Text(Tx::IniUnreadableStop, {SettingsPath, reason});
   } else {
-    WriteAt("               Die INI hat keinen Abschnitt [Programm]:", 2, 7, AlertColor, 78);
+    WriteAt(Text(Tx::IniNoSectionHead), 2, 7, AlertColor, 78);
     WriteAt("", 2, 9, AlertColor, 78);
-    RunOutcome.stopReason = "INI ohne Abschnitt [Programm]: " + SettingsPath;
+    RunOutcome.stopReason = Text(Tx::IniNoSectionStop, {SettingsPath});
   }
   WriteAt("  " + SettingsPath + "  ", 2, 8, AlertColor, 78);
 }
@@ -129,37 +131,34 @@ bool ShowTargets(const SettingsLoadResult& settingsLoad) {
   const bool tableUsable = table.empty() || IsPlainTableName(table);
   const std::string shownDb = dbUsable ? db : ShownValue(db);
   if (db.empty())
-    WriteAt("Zieldb fehlt!", 1, 3, AlertColor, 0);
+    WriteAt(std::string(Text(Tx::ZieldbMissing)) + "!", 1, 3, AlertColor, 0);
   else if (!dbUsable)
-    WriteAt("Zieldb ung\xFCltig!", 1, 3, AlertColor, 0);
+    WriteAt(std::string(Text(Tx::ZieldbInvalid)) + "!", 1, 3, AlertColor, 0);
   else
-    WriteAt("Zieldb: " + db + " im StartPfad", 1, 3, 0, 0);
+    WriteAt(Text(Tx::ZieldbInStartPath, {db}), 1, 3, 0, 0);
   if (table.empty())
-    WriteAt("Table fehlt!", 1, 4, AlertColor, 0);
+    WriteAt(std::string(Text(Tx::TableMissing)) + "!", 1, 4, AlertColor, 0);
   else if (!tableUsable)
-    WriteAt("Table ung\xFCltig: " + ShownValue(table), 1, 4, AlertColor, 0);
+    WriteAt(Text(Tx::TableInvalid, {ShownValue(table)}), 1, 4, AlertColor, 0);
   else
-    WriteAt("Table in " + shownDb + ":  " + table, 1, 4, 0, 0);
+    WriteAt(Text(Tx::TableIn, {shownDb, table}), 1, 4, 0, 0);
   if (!db.empty() && dbUsable && !table.empty() && tableUsable) return true;
   if (!settingsLoad.Ok()) {
     ShowSettingsProblem(settingsLoad);
     return false;
   }
   if (db.empty())
-    RunOutcome.stopReason = "Zieldb fehlt";
+    RunOutcome.stopReason = Text(Tx::ZieldbMissing);
   else if (!dbUsable)
-    RunOutcome.stopReason = "Zieldb ung\xFCltig (Zeichen 0)";
+    RunOutcome.stopReason = std::string(Text(Tx::ZieldbInvalid)) + " " + std::string(Text(Tx::CharacterZero));
   else if (table.empty())
-    RunOutcome.stopReason = "Table fehlt";
+    RunOutcome.stopReason = Text(Tx::TableMissing);
   else
-    RunOutcome.stopReason = "Table ung\xFCltig: " + ShownValue(table);
-  WriteAt("               Zieldb und Table m\xFCssen in der INI", 2, 7, AlertColor, 78);
+    RunOutcome.stopReason = Text(Tx::TableInvalid, {ShownValue(table)});
+  WriteAt(Text(Tx::TargetsMustBeSetHead), 2, 7, AlertColor, 78);
   WriteAt("  " + SettingsPath + "  ", 2, 8, AlertColor, 78);
-  if (tableUsable)
-    WriteAt("                           gesetzt sein!", 2, 9, AlertColor, 78);
-  else
-    WriteAt("        g\xFCltig gesetzt sein! (Table: nur Buchstaben, Ziffern und _)", 2, 9,
-            AlertColor, 78);
+  WriteAt(Text(tableUsable ? Tx::TargetsMustBeSetTail : Tx::TargetsMustBeValidTail), 2, 9,
+          AlertColor, 78);
   return false;
 }
 
@@ -217,9 +216,10 @@ void RunChooser(Dialogue& d, uint8_t& key) {
 }
 
 void ShowNotFound(const std::string& path) {
-  WriteAt("Pfad nicht gefunden", 1, kNotFoundRow, ColorWhiteOnBlack, kFieldWidth);
-  if (!path.empty()) LogNow("Pfad nicht gefunden: " + path);
-  RunOutcome.stopReason = path.empty() ? "Pfad nicht gefunden" : "Pfad nicht gefunden: " + path;
+  const std::string notFound(Text(Tx::PathNotFound));
+  WriteAt(notFound, 1, kNotFoundRow, ColorWhiteOnBlack, kFieldWidth);
+  if (!path.empty()) LogNow(notFound + ": " + path);
+  RunOutcome.stopReason = path.empty() ? notFound : notFound + ": " + path;
 }
 
 // Only a folder is converted; a file or a missing entry is not found.
@@ -277,10 +277,10 @@ void BlankRow(int row) {
 
 void LogCounters(const ScanCountersRecord& counters) {
   Log("");
-  Log(IntToShort(counters.FolderCount) + " Verzeichnisse");
-  Log(IntToShort(counters.XmlFileCount) + " XML-Dateien");
-  Log(IntToShort(counters.EmptyXmlCount) + " leere XML");
-  Log(IntToShort(counters.EmptyFolderCount) + " leere Dir");
+  Log(IntToShort(counters.FolderCount) + " " + std::string(Text(Tx::CountFolders)));
+  Log(IntToShort(counters.XmlFileCount) + " " + std::string(Text(Tx::CountXmlFiles)));
+  Log(IntToShort(counters.EmptyXmlCount) + " " + std::string(Text(Tx::CountEmptyXml)));
+  Log(IntToShort(counters.EmptyFolderCount) + " " + std::string(Text(Tx::CountEmptyDirs)));
   Log("");
 }
 
@@ -334,33 +334,40 @@ struct StopTexts {
 // What the database holds after a stop: its old table, unless the commit had been handed
 // over, after which the next opening shows the old or the new one.
 std::string DatabaseAfterStop(const RunStopRecord& stop, const std::string& database) {
-  return stop.CommitHanded ? database + ": Speichern begonnen, alte oder neue Tabelle"
-                           : database + " nicht ver\xE4ndert";
+  return Text(stop.CommitHanded ? Tx::CommitHanded : Tx::Unchanged, {database});
+}
+
+// The line for scripts names the outcome after a colon, in lower case, as the
+// protocol's line has it; an input/output error keeps its capital (a German noun).
+std::string AfterColon(std::string line) {
+  if (!line.empty() && line[0] >= 'A' && line[0] <= 'Z') line[0] = static_cast<char>(line[0] - 'A' + 'a');
+  return line;
 }
 
 StopTexts DescribeStop(const RunStopRecord& stop, const std::string& database) {
   const std::string unchanged = DatabaseAfterStop(stop, database);
+  const std::string where = stop.Path + ": " + stop.Reason;
+  StopTexts t;
   switch (stop.Kind) {
     case RunStop::InputOutput:
-      return {"Ein-/Ausgabefehler: " + stop.Path, stop.Reason,
-              "Ein-/Ausgabefehler bei " + stop.Path + ": " + stop.Reason,
-              "Ein-/Ausgabefehler bei " + stop.Path + ": " + stop.Reason + ", " + unchanged};
+      t = {std::string(Text(Tx::IoError)) + ": " + stop.Path, stop.Reason,
+           Text(Tx::IoErrorAt, {stop.Path, stop.Reason}), {}};
+      t.outcome = t.protocol + ", " + unchanged;
+      return t;
     case RunStop::NoXmlFile:
-      return {"Keine XML-Datei gefunden", "in " + stop.Path,
-              "Keine XML-Datei gefunden in " + stop.Path,
-              "keine XML-Datei gefunden in " + stop.Path + ", " + unchanged};
+      t = {std::string(Text(Tx::NoXmlFileFound)), Text(Tx::NoXmlFileIn, {stop.Path}), {}, {}};
+      t.protocol = t.headline + " " + t.detail;
+      break;
     case RunStop::Cancelled:
-      return {"Konvertierung mit <ESC> abgebrochen", stop.Path + ": " + stop.Reason,
-              "Abgebrochen mit <ESC>: " + stop.Path + ": " + stop.Reason,
-              "abgebrochen mit <ESC>: " + stop.Path + ": " + stop.Reason + ", " + unchanged};
+      t = {std::string(Text(Tx::CancelledHead)), where, Text(Tx::CancelledLine, {stop.Path, stop.Reason}), {}};
+      break;
     case RunStop::TimedOut:
     case RunStop::None:
+      t = {std::string(Text(Tx::TimedOutHead)), where, Text(Tx::TimedOutLine, {stop.Path, stop.Reason}), {}};
       break;
   }
-  return {"Konvertierung abgebrochen (VORLASQL_SHARE_TIMEOUT)", stop.Path + ": " + stop.Reason,
-          "Abgebrochen nach VORLASQL_SHARE_TIMEOUT: " + stop.Path + ": " + stop.Reason,
-          "abgebrochen nach VORLASQL_SHARE_TIMEOUT: " + stop.Path + ": " + stop.Reason + ", " +
-              unchanged};
+  t.outcome = AfterColon(t.protocol) + ", " + unchanged;
+  return t;
 }
 
 // The notice while the share does not answer. Esc (or Ctrl+C) typed while it shows
@@ -383,9 +390,7 @@ bool ServeStall(StallNotice& notice, int seconds) {
     notice.typedAhead = 0;
     while (plat::PeekInputEvent(notice.typedAhead, ev)) ++notice.typedAhead;
   }
-  WriteAt("Keine Antwort vom Laufwerk seit " + IntToShort(seconds) +
-              " s  -  <ESC> bricht die Konvertierung ab",
-          1, kStallRow, AlertColor, kFieldWidth);
+  WriteAt(Text(Tx::NoAnswerNotice, {IntToShort(seconds)}), 1, kStallRow, AlertColor, kFieldWidth);
   PresentNow();
   for (size_t i = notice.typedAhead; plat::PeekInputEvent(i, ev); ++i) {
     const plat::KeyEvent& k = ev.key;
@@ -404,12 +409,13 @@ void ShowStop(const ConversionRun& run, const std::string& database) {
   WriteAt("", 1, kStallRow, 0, kFieldWidth);
   WriteAt(texts.headline, 1, 17, 0, kFieldWidth);
   WriteAt(texts.detail, 1, 18, 0, kFieldWidth);
-  WriteAt(DatabaseAfterStop(run.Stop, database), 1, 19, 0, kFieldWidth);
+  const std::string unchanged = DatabaseAfterStop(run.Stop, database);
+  WriteAt(unchanged, 1, 19, 0, kFieldWidth);
   Log(texts.protocol);
-  Log("Konvertierung abgebrochen, " + DatabaseAfterStop(run.Stop, database));
+  Log(Text(Tx::ConversionStopped, {unchanged}));
   RunOutcome.lastConversionFailed = true;
   WriteScriptLine(ConversionLine(database, run.ScanCounters, texts.outcome));
-  WriteAt("Leere XML/Dir in " + ProtocolPath, 1, 22, kLabelColor, 0);
+  WriteAt(Text(Tx::EmptyXmlDirsIn, {ProtocolPath}), 1, 22, kLabelColor, 0);
   if (ProtocolFile) ProtocolFile->Flush();
 }
 
@@ -458,10 +464,10 @@ void Convert(Dialogue& d) {
   StallNotice notice;
   run.Input = RunInput(d.startPath, notice);
   for (int row : {9, 16, 17}) BlankRow(row);
-  static const char* const kLabels[] = {"Verzeichnisse:", "XML-Dateien:  ", "Leere XML:    ",
-                                        "Leere Dir:    "};
+  static const Tx kLabels[] = {Tx::LabelFolders, Tx::LabelXmlFiles, Tx::LabelEmptyXml,
+                               Tx::LabelEmptyDirs};
   for (int i = 0; i < 4; ++i) {
-    WriteAt(kLabels[i], 1, 11 + i, kLabelColor, 0);
+    WriteAt(Text(kLabels[i]), 1, 11 + i, kLabelColor, 0);
     ClrEol();
   }
   for (int row = 11; row <= 14; ++row) WriteNumberAt(0, kCounterColumn, row, 0, kCounterWidth);
@@ -472,7 +478,8 @@ void Convert(Dialogue& d) {
 
   const bool failed = BuildStatementList(run);
   const bool stopped = run.Stop.Kind != RunStop::None;
-  if (failed && !stopped) WriteAt(" Fehler beim Anlegen der SQL-Liste ", 1, 18, AlertColor, 0);
+  if (failed && !stopped)
+    WriteAt(" " + std::string(Text(Tx::StatementListFailed)) + " ", 1, 18, AlertColor, 0);
   LogCounters(run.ScanCounters);
   const std::string database = d.startPath + Settings.Zieldb;
   if (stopped) {
@@ -482,13 +489,13 @@ void Convert(Dialogue& d) {
   }
   if (failed) {
     RunOutcome.lastConversionFailed = true;
-    const std::string why =
-        "Fehler beim Anlegen der SQL-Liste: " + run.StatementFilePath + ": " + run.StatementFileReason;
+    const std::string why = std::string(Text(Tx::StatementListFailed)) + ": " +
+                            run.StatementFilePath + ": " + run.StatementFileReason;
     LogNow(why);
     WriteScriptLine(ConversionLine(database, run.ScanCounters, why));
     return;
   }
-  WriteAt("Schreibe " + database, 1, 16, 0, kFieldWidth);
+  WriteAt(Text(Tx::Writing, {database}), 1, 16, 0, kFieldWidth);
   PresentNow();  // the load writes nothing to the screen for a while
   const LoadResult& result = LoadDatabase(run);
   if (run.Stop.Kind != RunStop::None) {  // the share stopped answering under the load
@@ -496,31 +503,33 @@ void Convert(Dialogue& d) {
     d.shareSilent = true;
     return;
   }
-  WriteAt("Schreibe " + database, 1, 16, kLabelColor, kFieldWidth);
+  WriteAt(Text(Tx::Writing, {database}), 1, 16, kLabelColor, kFieldWidth);
   if (result.ErrorText.empty()) {
-    WriteAt("Fehlerfrei :)", 1, 17, kLabelColor, kFieldWidth);
+    WriteAt(Text(Tx::NoErrorsRow), 1, 17, kLabelColor, kFieldWidth);
     Log("");
-    Log(database + " fehlerfrei erzeugt");
+    Log(Text(Tx::MadeWithoutErrors, {database}));
     RunOutcome.anyConversionSucceeded = true;
     RunOutcome.lastConversionFailed = false;
   } else {
     const std::string line = IntToShort(result.LineNumber);
-    WriteAt("Fehler in ZlNr: " + line, 1, 17, 0, kFieldWidth);
+    const std::string statementsIn = Text(Tx::StatementsIn, {run.StatementFilePath});
+    WriteAt(Text(Tx::ErrorInLineRow, {line}), 1, 17, 0, kFieldWidth);
     WriteAt(result.ErrorText, 1, 18, 0, kFieldWidth);
-    WriteAt("SQL-Statements in " + run.StatementFilePath, 1, 19, 0, 0);
+    WriteAt(statementsIn, 1, 19, 0, 0);
     Log("");
-    Log("Fehler beim Erzeugen von " + database);
-    Log("Fehler: " + result.ErrorText + ", ZlNr " + line);
-    Log("Fehler-Zeile: " + result.CurrentStatement);
-    Log("SQL-Statements in " + run.StatementFilePath);
+    Log(Text(Tx::ErrorMaking, {database}));
+    Log(Text(Tx::ErrorAtLine, {result.ErrorText, line}));
+    Log(Text(Tx::FailingLine, {result.CurrentStatement}));
+    Log(statementsIn);
     RunOutcome.lastConversionFailed = true;
   }
-  const std::string outcome = result.ErrorText.empty() ? "fehlerfrei"
-                              : "Fehler in ZlNr " + IntToShort(result.LineNumber) + ": " + result.ErrorText;
+  const std::string outcome =
+      result.ErrorText.empty() ? std::string(Text(Tx::NoErrors))
+                               : Text(Tx::ErrorInLine, {IntToShort(result.LineNumber), result.ErrorText});
   WriteScriptLine(ConversionLine(database, run.ScanCounters, outcome));
-  WriteAt("Leere XML/Dir in " + ProtocolPath, 1, 22, kLabelColor, 0);
-  WriteAt(Settings.OverwriteProtocol ? "(Neu angelegt)" : "(Angeh\xE4" "ngt an vorhandenes Protokoll)",
-          1, 23, kLabelColor, 0);
+  WriteAt(Text(Tx::EmptyXmlDirsIn, {ProtocolPath}), 1, 22, kLabelColor, 0);
+  WriteAt(Text(Settings.OverwriteProtocol ? Tx::ProtocolMadeAnew : Tx::ProtocolAppended), 1, 23,
+          kLabelColor, 0);
   // The result is on disk before the next wait for a key, however the run ends then.
   if (ProtocolFile) ProtocolFile->Flush();
 }
@@ -544,8 +553,8 @@ void ConversionDialogue(const SettingsLoadResult& settingsLoad) {
   d.chooserBaseFolder = Settings.Quelle.empty() ? StartFolder : FolderPart(Settings.Quelle);
 
   for (;;) {
-    WriteAt("<ESC> Ende", 2, 25, AlertColor, 0);
-    WriteAt("Such-StartPfad (Quelle) (* f\xFC" "r Wahl):", 1, 7, kLabelColor, 0);
+    WriteAt(Text(Tx::EscEnd), 2, 25, AlertColor, 0);
+    WriteAt(Text(Tx::StartPathLabel), 1, 7, kLabelColor, 0);
     d.found = !d.shareSilent && CheckFolder(d);
     if (!d.found && !d.startPath.empty() && !d.shareSilent) ShowNotFound(d.startPath);
     if (d.found && Settings.AutoStart) {
@@ -559,7 +568,7 @@ void ConversionDialogue(const SettingsLoadResult& settingsLoad) {
     if (!d.escaped) Convert(d);
     ClearStatusLine();
     if (Settings.AutoStart) {
-      WriteAt("Automatisch konvertiert", 2, 25, AlertColor, 0);
+      WriteAt(Text(Tx::ConvertedAutomatically), 2, 25, AlertColor, 0);
       return;
     }
     if (d.escaped) return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/text_file.h"
+#include "base/texts.h"
 #include "console/console.h"
 #include "conversion/conversion.h"
 #include "conversion/worker_pool.h"
@@ -18,13 +19,17 @@
 
 namespace {
 
+std::string Utf8Text(Tx id) { return cp::Cp1252ToUtf8(Text(id)); }
+
 void ReportIoError(const IoError& e) {
   const std::string file = cp::Cp1252ToUtf8(e.path);
   const std::string host = plat::HostPathUtf8(e.path);
-  std::fprintf(stderr, "Vorla-SQL: Ein-/Ausgabefehler\n  Datei: %s\n", file.c_str());
+  std::fprintf(stderr, "Vorla-SQL: %s\n%s%s\n", Utf8Text(Tx::IoError).c_str(),
+               Utf8Text(Tx::IoErrorFile).c_str(), file.c_str());
   if (!host.empty() && host != file) std::fprintf(stderr, "         (%s)\n", host.c_str());
-  std::fprintf(stderr, "  Grund: %s\nProgramm abgebrochen.\n", cp::MixedToUtf8(e.reason).c_str());
-  WriteScriptLine(StopLine("Ein-/Ausgabefehler: " + e.path + ": " + e.reason));
+  std::fprintf(stderr, "%s%s\n%s.\n", Utf8Text(Tx::IoErrorReason).c_str(),
+               cp::MixedToUtf8(e.reason).c_str(), Utf8Text(Tx::ProgramStopped).c_str());
+  WriteScriptLine(StopLine(std::string(Text(Tx::IoError)) + ": " + e.path + ": " + e.reason));
 }
 
 // Arguments are answered before the lock and before any file: --help and --version
@@ -35,7 +40,7 @@ int AnswerArguments(const std::vector<std::string>& args) {
   if (!answer.error.empty()) plat::WriteStandardError(answer.error);
   std::string reason;
   if (!answer.output.empty() && !plat::WriteStandardOutput(answer.output, &reason)) {
-    plat::WriteStandardError("vorla-sql: Standardausgabe nicht schreibbar: " + cp::MixedToUtf8(reason) + "\n");
+    plat::WriteStandardError("vorla-sql: " + Utf8Text(Tx::OutputNotWritable) + ": " + cp::MixedToUtf8(reason) + "\n");
     return 2;
   }
   return answer.exitCode;
@@ -52,6 +57,9 @@ int Finish(int code) {
 
 int main(int argc, char** argv) {
   plat::SetUpProcessMemory(argv);
+  // The settings file's language, before the first text (--help's too).
+  DeriveProgramPaths(plat::ProgramFilePath());
+  ChooseLanguage(ReadLanguageSetting(SettingsPath));
   const std::vector<std::string> args = plat::CommandLineArguments(argc, argv);
   if (!args.empty()) return AnswerArguments(args);
   int code = 0;
@@ -66,14 +74,14 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     // Not a run-file failure, but the terminal must still come back before the report.
     plat::ConsoleRestore();
-    std::fprintf(stderr, "Vorla-SQL: Abbruch: %s\n", e.what());
-    WriteScriptLine(StopLine(std::string("Abbruch: ") + e.what()));
+    std::fprintf(stderr, "Vorla-SQL: %s: %s\n", Utf8Text(Tx::Abort).c_str(), e.what());
+    WriteScriptLine(StopLine(std::string(Text(Tx::Abort)) + ": " + e.what()));
     return Finish(2);
   }
   plat::ConsoleRestore();
   // A failed conversion has told the script already; any other failure says why here.
   if (code == 1 && !RunOutcome.lastConversionFailed)
-    WriteScriptLine(StopLine(RunOutcome.stopReason.empty() ? "Eingabe beendet vor einer Konvertierung"
+    WriteScriptLine(StopLine(RunOutcome.stopReason.empty() ? std::string(Text(Tx::InputEndedFirst))
                                                            : RunOutcome.stopReason));
   return Finish(code);
 }

@@ -2,6 +2,7 @@
 #include "driver/outcome_lines.h"
 
 #include "base/short_text.h"
+#include "base/texts.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
 
@@ -19,10 +20,11 @@ std::string Line(std::string_view text) {
 
 std::string ConversionLine(std::string_view database, const ScanCountersRecord& counters,
                            std::string_view outcome) {
-  return Line(std::string(database) + ": " + IntToShort(counters.FolderCount) + " Verzeichnisse, " +
-              IntToShort(counters.XmlFileCount) + " XML-Dateien, " +
-              IntToShort(counters.EmptyXmlCount) + " leere XML, " +
-              IntToShort(counters.EmptyFolderCount) + " leere Dir: " + std::string(outcome));
+  const auto count = [](int32_t n, Tx what) { return IntToShort(n) + " " + std::string(Text(what)); };
+  return Line(std::string(database) + ": " + count(counters.FolderCount, Tx::CountFolders) + ", " +
+              count(counters.XmlFileCount, Tx::CountXmlFiles) + ", " +
+              count(counters.EmptyXmlCount, Tx::CountEmptyXml) + ", " +
+              count(counters.EmptyFolderCount, Tx::CountEmptyDirs) + ": " + std::string(outcome));
 }
 
 std::string StopLine(std::string_view reason) { return Line(reason); }

@@ -4,6 +4,7 @@
 
 #include "base/path_helpers.h"
 #include "base/short_text.h"
+#include "base/texts.h"
 #include "console/console.h"
 #include "driver/driver.h"
 #include "driver/screen_frame.h"
@@ -29,16 +30,15 @@ void OpenProtocol() {
   }
   ProtocolFile = &ProtocolText;
   // Whatever the program waits on then, the protocol says how it ended.
-  ProtocolText.NoteEndingSignal("Programm beendet durch Signal ");
+  ProtocolText.NoteEndingSignal(std::string(Text(Tx::EndedBySignal)));
 }
 
 void WriteListFile() {
   ListFile.WriteLine(BareProgramName + " " + std::string(VersionText) + "   " + TodayText() + " " +
                      NowText());
-  ListFile.WriteLine("ProgrammPfad: " + ProgramFolder);
+  ListFile.WriteLine(Text(Tx::ListProgramPath, {ProgramFolder}));
   ListFile.Flush();
-  ListFile.WriteLine("Protokoll: " + ProtocolPath + " \xDC" "berschrieben=" +
-                     (Settings.OverwriteProtocol ? "TRUE" : "FALSE"));
+  ListFile.WriteLine(Text(Tx::ListProtocol, {ProtocolPath, Settings.OverwriteProtocol ? "TRUE" : "FALSE"}));
   ListFile.Flush();
 }
 
@@ -63,9 +63,9 @@ bool ModuleStartup() {
   InitPathHelpers();
   InitScreenCapture();
   if (!plat::AcquireInstanceLock(InstanceLockName)) {
-    RunOutcome.stopReason = "Abbruch wg. Mehrfachaufruf";
+    RunOutcome.stopReason = Text(Tx::MultipleCallStop);
     CaptureHotKey = HotKeyOff;  // the refused copy writes no file, not even a screen capture
-    ShowMessageBox(5, 10, "Abruch wg. Mehrfachaufruf / Termination by reason of multiple call");
+    ShowMessageBox(5, 10, Text(Tx::MultipleCallBox));
     return false;
   }
   DeriveProgramPaths(plat::ProgramFilePath());
@@ -88,7 +88,7 @@ int StartupSequence() {
     WriteListFile();
     OpenProtocol();
     ConversionDialogue(settingsLoad);
-    WriteAt("F\xFCr Programmende ", 42, 25, AlertColor, 0);
+    WriteAt(Text(Tx::ToEndProgram), 42, 25, AlertColor, 0);
     WaitForEnterPrompt(60, 25, AlertColor);
   } catch (const EndOfInput&) {
     // Nobody is left to answer: end the run as at the end prompt.
@@ -98,7 +98,8 @@ int StartupSequence() {
     if (ProtocolFile && e.path != ProtocolText.Path()) {
       try {
         ProtocolText.WriteLine("");
-        ProtocolText.WriteLine("Ein-/Ausgabefehler: " + e.path + ": " + e.reason + ", Programm abgebrochen");
+        ProtocolText.WriteLine(std::string(Text(Tx::IoError)) + ": " + e.path + ": " + e.reason + ", " +
+                               std::string(Text(Tx::ProgramStopped)));
         ProtocolText.Flush();
       } catch (const IoError&) {
         // The report on the screen and the exit code still tell it.

@@ -2,6 +2,7 @@
 #include "base/path_helpers.h"
 #include "base/short_text.h"
 #include "base/text_file.h"
+#include "base/texts.h"
 #include "settings/settings.h"
 
 SettingsRecord Settings;
@@ -33,6 +34,13 @@ bool IsLetter(unsigned char c) {
   return c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A || c == 0x9C || c == 0x9E || c == 0x9F;
 }
 
+// A key's value in the section: the part before its comment, read as written (UTF-8 or
+// Windows-1252); the comment cannot change how.
+std::string SettingValueIn(std::string_view bytes, std::string_view key) {
+  const std::string raw = ReadStringIn(bytes, kSection, key, "");
+  return ParseSettingValue(ReadAsProgramText(raw.substr(0, raw.find(';'))));
+}
+
 }  // namespace
 
 bool IsPlainTableName(std::string_view name) {
@@ -60,12 +68,7 @@ SettingsLoadResult LoadSettings(std::string_view path) {
     result.Reason.clear();
     result.NoSection = !HasSettingsSection(bytes, kSection);
   }
-  // The value before its comment is read as written (UTF-8 or Windows-1252); the
-  // comment cannot change how.
-  auto value = [&](std::string_view key) {
-    const std::string raw = ReadStringIn(bytes, kSection, key, "");
-    return ParseSettingValue(ReadAsProgramText(raw.substr(0, raw.find(';'))));
-  };
+  auto value = [&](std::string_view key) { return SettingValueIn(bytes, key); };
 
   if (const std::string text = value("Einf\xFCgeModi"); !text.empty())
     Settings.InsertMode = UpperFirst(text) == 'E';
@@ -88,4 +91,10 @@ SettingsLoadResult LoadSettings(std::string_view path) {
   Settings.FolderAsUtf8 = HoldsTrue(value("Folder in UTF8 codieren"));
   Settings.AutoStart = HoldsTrue(value("AutoStart"));
   return result;
+}
+
+Language ReadLanguageSetting(std::string_view path) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) return Language::German;
+  return LanguageNamed(SettingValueIn(bytes, "Sprache"));
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/texts.h"
+
 struct SettingsRecord {
   bool InsertMode = true;
   uint8_t CursorNormalLines = 25;
@@ -47,6 +49,9 @@ struct SettingsLoadResult {
 // Fills Settings from the file, or creates the file with the defaults when it is
 // missing. Never throws and never rewrites an existing file.
 SettingsLoadResult LoadSettings(std::string_view path);
+// The language the file's key "Sprache" names; German when the file or the key is
+// missing or cannot be read. Read once at start, before the file is loaded.
+Language ReadLanguageSetting(std::string_view path);
 // A table name goes into SQL text as it is: only a plain identifier is taken (letters,
 // Windows-1252 ones included, digits and "_", not starting with a digit).
 bool IsPlainTableName(std::string_view name);

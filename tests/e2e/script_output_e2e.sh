@@ -57,6 +57,18 @@ rm "$RUN/Liste.txt" && mkdir "$RUN/Liste.txt"  # the run file cannot be written
 expect pipe 2 '^Vorla-SQL: Ein-/Ausgabefehler: .*Liste\.txt: .+'
 rmdir "$RUN/Liste.txt"
 
+# In English the same lines, in its words.
+set_key Sprache english
+expect file 0 "^Vorla-SQL: M:\\\\Filme\\\\kat\\.db: [0-9]+ folders, [0-9]+ XML files, [0-9]+ empty XML, [0-9]+ empty dirs: no errors\$"
+set_key Zieldb ''
+expect pipe 1 '^Vorla-SQL: Zieldb missing$'
+set_key Zieldb kat.db
+mkdir -p "$M/Leer"
+set_key Quelle '"M:\Leer\"'
+expect file 1 '^Vorla-SQL: M:\\Leer\\kat\.db: [0-9 a-zXML,]+: no XML file found in M:\\Leer\\, M:\\Leer\\kat\.db not changed$'
+set_key Quelle '"M:\Filme\"'
+set_key Sprache deutsch
+
 # On a terminal the screen is all there is.
 launch main "env XDG_RUNTIME_DIR='$XDG_RUNTIME_DIR' VORLASQL_DRIVES='$VORLASQL_DRIVES' ./vorla-sql </dev/null"
 [ "$(wait_exit)" = 0 ] || fail "terminal run did not end with 0"

@@ -257,3 +257,23 @@ TEST(TableName, OnlyAPlainIdentifierIsTaken) {
   for (const Case& c : cases) EXPECT_EQ(IsPlainTableName(c.name), c.plain) << c.name;
   EXPECT_FALSE(IsPlainTableName(std::string("x\0y", 3)));
 }
+
+TEST(LanguageSetting, TheKeySpracheNamesTheLanguage) {
+  TempFolder dir;
+  struct Case {
+    const char* file;
+    Language language;
+  } cases[] = {
+      {"[Programm]\r\nSprache = english\r\n", Language::English},
+      {"[Programm]\nsprache=\"English\" ; for my guests\n", Language::English},
+      {"[Programm]\r\nSprache = deutsch\r\n", Language::German},
+      {"[Programm]\r\nSprache = fran\xE7" "ais\r\n", Language::German},
+      {"[Andere]\r\nSprache = english\r\n", Language::German},  // not the program's section
+      {"", Language::German},
+  };
+  for (const Case& c : cases) {
+    dir.Put("s.INI", c.file);
+    EXPECT_EQ(ReadLanguageSetting(dir.Path("s.INI")), c.language) << c.file;
+  }
+  EXPECT_EQ(ReadLanguageSetting(dir.Path("missing.INI")), Language::German);
+}
