@@ -161,8 +161,10 @@ void CommitMovies(ConversionRun& run, TextFile& statementFile,
 bool BuildStatementList(ConversionRun& run) {
   const ConversionInput& input = run.Input;
   // Loaded before the scan: its workers read along only what the kept file cannot give.
+  // What they read along is taken by the player's rules alone: with the NFO reading on,
+  // each file is read in its turn.
   auto kept = std::make_shared<KeptReads>(LoadKeptReads(run));
-  FolderScan scan = ScanFolderTree(run, true, kept);
+  FolderScan scan = ScanFolderTree(run, !input.ReadNfo, kept);
   // No job of the walk is left unless the scan stopped.
   if (run.Stop.Kind == RunStop::None)
     DraftKeptFolders(run, *kept, std::move(scan.KeptFolders), scan.KeptFolderCount);
