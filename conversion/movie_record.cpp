@@ -191,8 +191,8 @@ XmlValues ExtractXmlValues(std::string_view xmlText) {
 // ---- the media managers' files: what they hold where the player's rules find nothing
 namespace {
 
-// Their genres can fill more than the player's block is read for: whole names are taken
-// while the genre stays within that length.
+// A file may repeat <genre> without end: the genre keeps, in whole names, to the length
+// the player's genres block is read for.
 constexpr size_t kNfoGenreCut = kGenresBlockCut;
 
 constexpr std::string_view kCdata = "<![CDATA[";
@@ -266,10 +266,8 @@ std::string NfoValue(std::string_view raw) {
 // written, and gives none.
 bool NfoNumber(std::string_view raw, double& v) {
   std::string text = NfoValue(raw);
-  const size_t comma = text.find(',');
-  if (comma != std::string::npos && text.find_first_of(".,", comma + 1) == std::string::npos &&
-      text.find('.') == std::string::npos)
-    text[comma] = '.';
+  if (std::count(text.begin(), text.end(), ',') == 1 && text.find('.') == std::string::npos)
+    text[text.find(',')] = '.';
   return ParseDecimal(text, v) && v != 0;
 }
 
