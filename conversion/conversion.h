@@ -40,6 +40,7 @@ struct ConversionInput {
   std::string DatabaseName;     // a file in the start folder
   std::string Table;            // goes into the SQL text as it is
   bool FolderAsUtf8 = false;    // STMT.TXT's folder values as UTF-8 bytes
+  bool ReadNfo = false;         // also the media managers' shapes where the player's give nothing
   std::string StatementFolder;  // STMT.TXT is made here; ends in a backslash
   // Each protocol line once, in order; the receiver puts it on disk at once, so a
   // run ended by a signal keeps it. Empty: no protocol.

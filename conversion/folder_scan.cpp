@@ -13,6 +13,7 @@
 #include "base/texts.h"
 #include "conversion/conversion_steps.h"
 #include "conversion/kept_reads.h"
+#include "conversion/nfo_reading.h"
 #include "conversion/run_report.h"
 #include "conversion/share_wait.h"
 #include "conversion/worker_pool.h"
@@ -292,7 +293,7 @@ plat::ReadAlong FilesAlong(const std::string& base, const ReadPlan& plan, std::s
     text.assign(bytes);
     CleanMovieText(text);
     readAt.emplace_back(e.name, reads.size());
-    AppendXmlRead(reads, XmlRead{ExtractXmlValues(text), IsEmptyXml(text), longer});
+    AppendXmlRead(reads, XmlRead{ExtractXmlValues(text, plan.input.ReadNfo), IsEmptyXml(text), longer});
   };
   return along;
 }

@@ -138,6 +138,7 @@ std::string Binding(const ConversionInput& input) {
   PutText(out, input.StartPath);
   PutText(out, input.Table);
   out += input.FolderAsUtf8 ? '\1' : '\0';
+  out += input.ReadNfo ? '\1' : '\0';
   return out;
 }
 

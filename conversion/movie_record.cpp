@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "conversion/conversion_steps.h"
+#include "conversion/nfo_reading.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
 #include "base/short_text.h"
@@ -159,18 +160,206 @@ bool IsEmptyXml(std::string_view xmlText) {
                                   Pos("<rating", xmlText) == 0 && Pos("<year", xmlText) == 0);
 }
 
+namespace {
+
+// A number on a scale of 10 (or of 100: above 10 it is taken as tenths) as its stars.
+std::string Stars(double v) {
+  if (v > 10) v /= 10;
+  return v >= 9 ? "5" : v >= 7 ? "4" : v >= 5 ? "3" : v >= 3 ? "2" : "1";
+}
+
+std::string_view RawRating(std::string_view xmlText) {
+  return Between(xmlText, "<rating>", "</rating>");
+}
+
+}  // namespace
+
 std::string RatingFromText(std::string_view raw) {
   double v;
   if (raw.empty() || !ParseDecimal(raw, v)) return " ";
-  if (v > 10) v /= 10;
-  return v >= 9 ? "5" : v >= 7 ? "4" : v >= 5 ? "3" : v >= 3 ? "2" : "1";
+  return Stars(v);
 }
 
 XmlValues ExtractXmlValues(std::string_view xmlText) {
   XmlValues out;
   out.Genre = GenreFromBlock(xmlText);
-  out.Rating = RatingFromText(Trimmed(Between(xmlText, "<rating>", "</rating>")));
+  out.Rating = RatingFromText(Trimmed(RawRating(xmlText)));
   out.Year = YearFromText(xmlText);
+  return out;
+}
+
+// ---- the media managers' files: what they hold where the player's rules find nothing
+namespace {
+
+// A file may repeat <genre> without end: the genre keeps, in whole names, to the length
+// the player's genres block is read for.
+constexpr size_t kNfoGenreCut = kGenresBlockCut;
+
+constexpr std::string_view kCdata = "<![CDATA[";
+
+// The element's text holds other elements (a CDATA section is text).
+bool HoldsMarkup(std::string_view text) {
+  for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
+    if (text.substr(at, kCdata.size()) != kCdata) return true;
+    const size_t end = text.find("]]>", at + kCdata.size());
+    if (end == std::string_view::npos) return false;
+    at = end + 3;
+  }
+  return false;
+}
+
+// One element of the given name from `from` on: its opening tag (attributes included) and
+// its text up to the next closing tag. Longer names that begin the same ("<genres") and
+// empty elements ("<genre/>") are passed over. False when none is left.
+struct Element {
+  std::string_view tag, text;
+  size_t end = 0;  // just after its closing tag
+};
+bool NextElement(std::string_view xml, std::string_view name, size_t from, Element& out) {
+  const std::string open = "<" + std::string(name), close = "</" + std::string(name) + ">";
+  for (size_t at = xml.find(open, from); at != std::string_view::npos; at = xml.find(open, at)) {
+    at += open.size();
+    if (at >= xml.size()) return false;
+    const char next = xml[at];
+    if (next != '>' && next != ' ' && next != '\t') continue;
+    const size_t tagEnd = xml.find('>', at);
+    if (tagEnd == std::string_view::npos) return false;
+    if (xml[tagEnd - 1] == '/') {
+      at = tagEnd;
+      continue;
+    }
+    const size_t closeAt = xml.find(close, tagEnd + 1);
+    if (closeAt == std::string_view::npos) return false;
+    out.tag = xml.substr(at, tagEnd - at);
+    out.text = xml.substr(tagEnd + 1, closeAt - tagEnd - 1);
+    out.end = closeAt + close.size();
+    return true;
+  }
+  return false;
+}
+
+// Every <genre> element with a name as its text, in file order, joined with "/".
+std::string NfoGenre(std::string_view xmlText) {
+  std::string genre;
+  Element e;
+  for (size_t from = 0; NextElement(xmlText, "genre", from, e); from = e.end) {
+    if (HoldsMarkup(e.text)) continue;
+    const std::string name = Trimmed(e.text);
+    if (name.empty()) continue;
+    if (genre.size() + 1 + name.size() > kNfoGenreCut) break;
+    if (!genre.empty()) genre += '/';
+    genre += name;
+  }
+  return genre;
+}
+
+// A value's text as written, references and CDATA decoded, without blanks and tabs
+// around it (media managers indent the values they put on lines of their own).
+std::string NfoValue(std::string_view raw) {
+  const std::string text = XmlValueText(raw);
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+}
+
+// A rating as a number: a decimal comma is a decimal point; 0 is how "not rated" is
+// written, and gives none.
+bool NfoNumber(std::string_view raw, double& v) {
+  std::string text = NfoValue(raw);
+  if (std::count(text.begin(), text.end(), ',') == 1 && text.find('.') == std::string::npos)
+    text[text.find(',')] = '.';
+  return ParseDecimal(text, v) && v != 0;
+}
+
+// The value of attribute `name` in an opening tag's attributes, in either quotes.
+std::string_view Attribute(std::string_view attributes, std::string_view name) {
+  for (size_t at = attributes.find(name); at != std::string_view::npos;
+       at = attributes.find(name, at + 1)) {
+    const size_t eq = at + name.size();
+    if (at == 0 || (attributes[at - 1] != ' ' && attributes[at - 1] != '\t')) continue;
+    if (eq + 1 >= attributes.size() || attributes[eq] != '=') continue;
+    const char quote = attributes[eq + 1];
+    if (quote != '"' && quote != '\'') continue;
+    const size_t end = attributes.find(quote, eq + 2);
+    if (end == std::string_view::npos) return {};
+    return attributes.substr(eq + 2, end - eq - 2);
+  }
+  return {};
+}
+
+bool IsTrue(std::string_view text) {
+  return text.size() == 4 && UpperShort(text) == "TRUE";
+}
+
+// One rating of a <ratings> block: its <value>, read against its max (a scale of 10 when
+// it has none).
+bool BlockRating(const Element& rating, double& v) {
+  if (!NfoNumber(Between(rating.text, "<value>", "</value>"), v)) return false;
+  double max = 0;
+  if (NfoNumber(Attribute(rating.tag, "max"), max) && max > 0) v /= max / 10;
+  return true;
+}
+
+// The <ratings> block's default rating, else its first one that holds a rating.
+bool RatingsBlock(std::string_view xmlText, double& v) {
+  Element block;
+  if (!NextElement(xmlText, "ratings", 0, block)) return false;
+  Element e;
+  for (size_t from = 0; NextElement(block.text, "rating", from, e); from = e.end)
+    if (IsTrue(Attribute(e.tag, "default")) && BlockRating(e, v)) return true;
+  for (size_t from = 0; NextElement(block.text, "rating", from, e); from = e.end)
+    if (BlockRating(e, v)) return true;
+  return false;
+}
+
+std::string NfoRating(std::string_view xmlText) {
+  double v = 0;
+  if (NfoNumber(Trimmed(RawRating(xmlText)), v) || RatingsBlock(xmlText, v)) return Stars(v);
+  for (std::string_view name : {"userrating", "communityrating", "criticrating"}) {
+    const std::string open = "<" + std::string(name) + ">", close = "</" + std::string(name) + ">";
+    if (NfoNumber(Between(xmlText, open, close), v)) return Stars(v);
+  }
+  return " ";
+}
+
+bool Digits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The year of a date: "2017-11-15" (a time may follow) or "15.11.2017"; "" for anything else.
+std::string YearOfDate(std::string_view date) {
+  if (date.size() >= 4 && Digits(date.substr(0, 4)) && (date.size() == 4 || date[4] == '-'))
+    return std::string(date.substr(0, 4));
+  // Day and month of one or two digits, then the year.
+  const size_t last = date.find_last_of(".-/");
+  if (last == std::string_view::npos || date.size() - last - 1 != 4 || !Digits(date.substr(last + 1)))
+    return {};
+  const std::string_view dayMonth = date.substr(0, last);
+  const size_t mid = dayMonth.find_first_of(".-/");
+  if (mid == std::string_view::npos || dayMonth[mid] != date[last]) return {};
+  const std::string_view day = dayMonth.substr(0, mid), month = dayMonth.substr(mid + 1);
+  if (!Digits(day) || !Digits(month) || day.size() > 2 || month.size() > 2) return {};
+  return std::string(date.substr(last + 1));
+}
+
+std::string NfoYear(std::string_view xmlText) {
+  for (std::string_view name : {"premiered", "releasedate"}) {
+    const std::string open = "<" + std::string(name) + ">", close = "</" + std::string(name) + ">";
+    std::string year = YearOfDate(NfoValue(Between(xmlText, open, close)));
+    if (!year.empty()) return year;
+  }
+  return {};
+}
+
+}  // namespace
+
+XmlValues ExtractXmlValues(std::string_view xmlText, bool readNfo) {
+  XmlValues out = ExtractXmlValues(xmlText);
+  if (!readNfo) return out;
+  if (out.Genre.empty()) out.Genre = NfoGenre(xmlText);
+  // The player's rating too: a decimal comma, a 0 for "not rated".
+  out.Rating = NfoRating(xmlText);
+  if (out.Year.empty()) out.Year = NfoYear(xmlText);
   return out;
 }
 
@@ -322,7 +511,7 @@ bool ReadMovieText(std::string_view xmlPath, std::string& text, int64_t& writeTi
 
 MovieRecord ExtractMovieRecord(const ConversionInput& input, std::string_view xmlPath,
                                std::string_view xmlText, int64_t writeTime) {
-  return MovieRecordFrom(input, xmlPath, ExtractXmlValues(xmlText), writeTime);
+  return MovieRecordFrom(input, xmlPath, ExtractXmlValues(xmlText, input.ReadNfo), writeTime);
 }
 
 MovieRecord MovieRecordFrom(const ConversionInput& input, std::string_view xmlPath,
@@ -378,7 +567,7 @@ MovieRow MakeMovieRow(MovieRecord record) {
 
 MovieEntry MakeMovieEntry(const ConversionInput& input, std::string_view xmlPath,
                           std::string_view xmlText, int64_t writeTime) {
-  return MakeMovieEntry(input, xmlPath, ExtractXmlValues(xmlText), IsEmptyXml(xmlText),
+  return MakeMovieEntry(input, xmlPath, ExtractXmlValues(xmlText, input.ReadNfo), IsEmptyXml(xmlText),
                         writeTime);
 }
 

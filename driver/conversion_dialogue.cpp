@@ -432,6 +432,7 @@ ConversionInput RunInput(const std::string& startPath, StallNotice& notice) {
           .DatabaseName = Settings.Zieldb,
           .Table = Settings.Table,
           .FolderAsUtf8 = Settings.FolderAsUtf8,
+          .ReadNfo = Settings.ReadNfo,
           .StatementFolder = ProgramFolder,
           .Protocol = LogNow,
           .Observer = ShowProgress,

@@ -1,6 +1,6 @@
 // Arbitrary XML bytes in a movie folder of an arbitrary name read and made into a
-// movie entry, once with FolderAsUtf8 off and once on. Input: a spare byte,
-// folder name length, the name, the XML bytes.
+// movie entry, once with FolderAsUtf8 off and once on, and once with the media managers'
+// shapes read too. Input: a spare byte, folder name length, the name, the XML bytes.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "conversion/conversion_steps.h"
+#include "conversion/nfo_reading.h"
 #include "fuzz/fuzz_console.h"
 #include "fuzz/fuzz_files.h"
 #include "platform/codepage.h"
@@ -30,11 +31,13 @@ struct Run {
   MovieEntry entry;
 };
 
-Run Extract(const std::string& start, const std::string& xmlPath, bool utf8Folder) {
+Run Extract(const std::string& start, const std::string& xmlPath, bool utf8Folder,
+            bool readNfo = false) {
   ConversionInput input;
   input.StartPath = start;
   input.Table = "MovieData";
   input.FolderAsUtf8 = utf8Folder;
+  input.ReadNfo = readNfo;
   Run r;
   int64_t writeTime = 0;
   bool cut = true;
@@ -79,6 +82,29 @@ void CheckLineRunsAsOneInsert(const std::string& line, const std::string& hash,
   FUZZ_CHECK(sqlite3_step(stmt) == SQLITE_DONE);
   sqlite3_finalize(stmt);
   sqlite3_close(db);
+}
+
+// The database's genre and year: decoding only ever shortens the raw value, leaves
+// no control character, and a value without references, CDATA or controls arrives
+// as it stands. The rating is the statement file's.
+void CheckRowValues(const MovieRow& row, const XmlValues& v) {
+  FUZZ_CHECK(row.values[3] == v.Rating);
+  for (const auto& [raw, real] : {std::pair{&v.Genre, &row.values[1]}, {&v.Year, &row.values[2]}}) {
+    const std::string utf8Raw = cp::MixedToUtf8(*raw);
+    FUZZ_CHECK(*real == " " || real->size() <= utf8Raw.size());
+    for (size_t i = 0; i < real->size();) {
+      char32_t c = 0;
+      i += cp::DecodeUtf8(*real, i, c);
+      FUZZ_CHECK(c == '\t' || (c >= 0x20 && (c < 0x7F || c > 0x9F)));
+    }
+    const bool plainValue =
+        raw->find('&') == std::string::npos && raw->find("<![CDATA[") == std::string::npos &&
+        std::none_of(utf8Raw.begin(), utf8Raw.end(), [](char ch) {
+          const auto b = static_cast<unsigned char>(ch);
+          return (b < 0x20 && b != '\t') || b == 0x7F || b == 0xC2;  // C2: U+0080-U+00BF
+        });
+    if (plainValue) FUZZ_CHECK(*real == (utf8Raw.empty() ? " " : utf8Raw));
+  }
 }
 
 }  // namespace
@@ -148,29 +174,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const Run* r : {&plain, &utf8})
     FUZZ_CHECK(r->entry.Line.find_first_of("\r\n") == std::string::npos);
   const XmlValues v = ExtractXmlValues(text);
-
-  // The database's genre and year: decoding only ever shortens the raw value, leaves
-  // no control character, and a value without references, CDATA or controls arrives
-  // as it stands. The rating is the statement file's.
-  FUZZ_CHECK(row.values[3] == v.Rating);
-  for (const auto& [raw, real] : {std::pair{&v.Genre, &row.values[1]}, {&v.Year, &row.values[2]}}) {
-    const std::string utf8Raw = cp::MixedToUtf8(*raw);
-    FUZZ_CHECK(*real == " " || real->size() <= utf8Raw.size());
-    for (size_t i = 0; i < real->size();) {
-      char32_t c = 0;
-      i += cp::DecodeUtf8(*real, i, c);
-      FUZZ_CHECK(c == '\t' || (c >= 0x20 && (c < 0x7F || c > 0x9F)));
-    }
-    const bool plainValue =
-        raw->find('&') == std::string::npos && raw->find("<![CDATA[") == std::string::npos &&
-        std::none_of(utf8Raw.begin(), utf8Raw.end(), [](char ch) {
-          const auto b = static_cast<unsigned char>(ch);
-          return (b < 0x20 && b != '\t') || b == 0x7F || b == 0xC2;  // C2: U+0080-U+00BF
-        });
-    if (plainValue) FUZZ_CHECK(*real == (utf8Raw.empty() ? " " : utf8Raw));
-  }
+  CheckRowValues(row, v);
   const std::string relative = name.empty() ? " " : programName;
   CheckLineRunsAsOneInsert(plain.entry.Line, hash, v, relative);
+
+  // With the media managers' shapes read too: the same kind of row and line, the same
+  // folder, hash and stamp, and whatever the player's rules gave stays, but a rating of
+  // 0 (one star by those rules).
+  const Run nfo = Extract(start, xmlPath, false, true);
+  const XmlValues n = ExtractXmlValues(text, true);
+  FUZZ_CHECK(nfo.entry.Empty == plain.entry.Empty);
+  FUZZ_CHECK(nfo.entry.Row.values[0] == hash && nfo.entry.Row.values[4] == row.values[4] &&
+             nfo.entry.Row.values[5] == row.values[5]);
+  FUZZ_CHECK(n.Rating == " " || (n.Rating.size() == 1 && n.Rating[0] >= '1' && n.Rating[0] <= '5'));
+  FUZZ_CHECK(v.Genre.empty() || n.Genre == v.Genre);
+  FUZZ_CHECK(v.Year.empty() || n.Year == v.Year);
+  FUZZ_CHECK(v.Rating == " " || n.Rating == v.Rating || v.Rating == "1");
+  FUZZ_CHECK(nfo.entry.Line.find_first_of("\r\n") == std::string::npos);
+  CheckRowValues(nfo.entry.Row, n);
+  CheckLineRunsAsOneInsert(nfo.entry.Line, hash, n, relative);
   // As UTF-8, STMT.TXT's folder is the table's: the real name, never encoded twice;
   // only a control character keeps its stand-in U+F000 + code, as a line cannot hold it.
   std::string statementFolder;

@@ -61,6 +61,21 @@ put("fuzz_movie_record", "utf16le", b"\x00\x05M\xc3\xbcde" + b"\xff\xfe" +
     _refs.encode("utf-16-le") + b"\x3d\xd8" + b"<")
 put("fuzz_movie_record", "utf16be", b"\x00\x02BE" + b"\xfe\xff" + _refs.encode("utf-16-be"))
 
+# The shapes media managers write: repeated genres, a ratings block, premiere dates.
+_kodi = ('<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>\n<movie>\n'
+         '  <title>Ein Film</title>\n  <ratings>\n'
+         '    <rating name="imdb" max="10" default="true">\n      <value>6.400000</value>\n'
+         '      <votes>12</votes>\n    </rating>\n'
+         '    <rating name=\'metascore\' max=\'100\'><value>67</value></rating>\n  </ratings>\n'
+         '  <userrating>0</userrating>\n  <genre>Action</genre>\n  <genre> Sci-Fi &amp; Fantasy </genre>\n'
+         '  <genre></genre>\n  <genre/>\n  <premiered>2017-11-15</premiered>\n</movie>\n')
+put("fuzz_movie_record", "nfo_kodi", b"\x00\x04Kodi" + _kodi.encode())
+_emby = ('\ufeff<movie><rating>0,0</rating><communityrating>7,5</communityrating>'
+         '<criticrating>87</criticrating><genre><![CDATA[Drama]]></genre>'
+         '<genre><name>x</name></genre><year></year>'
+         '<releasedate>15.11.2017</releasedate></movie>' + ' ' * 40)
+put("fuzz_movie_record", "nfo_emby", b"\x01\x04Emby" + _emby.encode())
+
 # Terminal bytes: text, keys of xterm and the Linux console, a lone ESC, UTF-8.
 setup = bytes([19, 5, 3, 0x50])
 terminal = [b"C:\\Filme\r", b"abc\x1b[D\x1b[3;2~x\r", b"\x1b[21;2~\x1b\xff\r",

@@ -43,7 +43,7 @@ posix_fixtures+=':FolderScan.ListsCountsAndLogsLikeTheTreeHasIt:FolderScan.Order
 posix_fixtures+=':FolderScan.LinksIntoTheTreeAreNotWalkedTwice:ParallelConversion.*:KeptReads.*'
 posix_fixtures+=':FolderScan.CaseTwinsAreFoldersOfTheirOwn:FolderScan.AThousandSiblingsDifferingOnlyInCase'
 posix_fixtures+=':DatabaseLoader.ALineWithASecondStatementRunsNothing:DatabaseLoader.TheCommitWaitsForAReaderToFinish:DatabaseLoader.TheDeadlineEndsALoadThatGetsNoAnswerAndNothingIsCommitted'
-posix_fixtures+=':ShareFaultTest.NotOneFileTakenStopsBeforeTheDatabase'
+posix_fixtures+=':ShareFaultTest.NotOneFileTakenStopsBeforeTheDatabase:NfoConversion.*'
 
 scenario unit
 # On drive C:, where the tests expect their current folder (Wine puts the host's on Z:).

@@ -28,6 +28,9 @@ bool HoldsTrue(const std::string& text) {
   return UpperShort(std::string_view(text).substr(0, 255)).find("TRUE") != std::string::npos;
 }
 
+// A switch that the player's own file does not have: on only when it says TRUE.
+bool SaysTrue(const std::string& text) { return text.size() == 4 && UpperShort(text) == "TRUE"; }
+
 bool IsLetter(unsigned char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
   if (c >= 0xC0) return c != 0xD7 && c != 0xF7;  // not the multiplication and division signs
@@ -90,6 +93,7 @@ SettingsLoadResult LoadSettings(std::string_view path) {
   Settings.SQLFile = value("SQLFile");
   Settings.FolderAsUtf8 = HoldsTrue(value("Folder in UTF8 codieren"));
   Settings.AutoStart = HoldsTrue(value("AutoStart"));
+  Settings.ReadNfo = SaysTrue(value("NFO lesen"));
   return result;
 }
 

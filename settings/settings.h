@@ -25,6 +25,7 @@ struct SettingsRecord {
   std::string SQLFile;
   bool FolderAsUtf8 = false;
   bool AutoStart = false;
+  bool ReadNfo = false;  // "NFO lesen": also the shapes media managers write
 };
 
 extern SettingsRecord Settings;

@@ -472,6 +472,7 @@ class KeptReads : public ParallelConversion {
          },
          true},
         {"FolderAsUtf8 changed", [&] { input_.FolderAsUtf8 = !input_.FolderAsUtf8; }, false},
+        {"ReadNfo changed", [&] { input_.ReadNfo = !input_.ReadNfo; }, false},
         {"start folder changed",
          [&] {
            fs::create_directory_symlink(Movies(), root_ / "andere");
@@ -502,7 +503,8 @@ class KeptReads : public ParallelConversion {
         EXPECT_EQ(recalled, 0u) << c.what;
         EXPECT_EQ(foldersRecalled, 0u) << c.what;
       }
-      if (input_.StartPath != saved.StartPath || input_.FolderAsUtf8 != saved.FolderAsUtf8) {
+      if (input_.StartPath != saved.StartPath || input_.FolderAsUtf8 != saved.FolderAsUtf8 ||
+          input_.ReadNfo != saved.ReadNfo) {
         input_ = saved;
         RunWith(2);  // the kept file of the usual start folder again
       }

@@ -40,6 +40,7 @@ void ExpectDefaults(const SettingsRecord& s) {
   EXPECT_EQ(s.SQLFile, "");
   EXPECT_FALSE(s.FolderAsUtf8);
   EXPECT_FALSE(s.AutoStart);
+  EXPECT_FALSE(s.ReadNfo);
 }
 
 }  // namespace
@@ -123,6 +124,13 @@ TEST_F(LoadSettingsTest, EachKeyAcceptsWhatItShould) {
       {"AutoStart", "", [](auto& s) { EXPECT_FALSE(s.AutoStart); }},
       {"AutoStart", std::string(80, 'x') + "TRUE", [](auto& s) { EXPECT_FALSE(s.AutoStart); }},
       {"quelle", "D:\\", [](auto& s) { EXPECT_EQ(s.Quelle, "D:\\"); }},
+      // Unlike the player's own switches, only the word itself turns it on.
+      {"NFO lesen", "TRUE", [](auto& s) { EXPECT_TRUE(s.ReadNfo); }},
+      {"nfo LESEN", "\"true\" ; Kodi", [](auto& s) { EXPECT_TRUE(s.ReadNfo); }},
+      {"NFO lesen", "nicht TRUE", [](auto& s) { EXPECT_FALSE(s.ReadNfo); }},
+      {"NFO lesen", "TRUE1", [](auto& s) { EXPECT_FALSE(s.ReadNfo); }},
+      {"NFO lesen", "ja", [](auto& s) { EXPECT_FALSE(s.ReadNfo); }},
+      {"NFO lesen", "", [](auto& s) { EXPECT_FALSE(s.ReadNfo); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key + " = " + c.value);
