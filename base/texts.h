@@ -22,7 +22,7 @@ enum class Tx : uint16_t {
   // the dialogue
   EscEnd, StartPathLabel, PathNotFound, ConvertedAutomatically, ToEndProgram,
   LabelFolders, LabelXmlFiles, LabelEmptyXml, LabelEmptyDirs,
-  CountFolders, CountXmlFiles, CountEmptyXml, CountEmptyDirs,
+  CountFolders, CountXmlFiles, CountEmptyXml, CountEmptyDirs, CountNfoOnly,
   StatementListFailed, Writing, NoErrorsRow, MadeWithoutErrors, NoErrors,
   ErrorInLineRow, ErrorInLine, ErrorMaking, ErrorAtLine, FailingLine, StatementsIn,
   EmptyXmlDirsIn, ProtocolMadeAnew, ProtocolAppended,
@@ -30,7 +30,7 @@ enum class Tx : uint16_t {
   Unchanged, CommitHanded, ConversionStopped, IoErrorAt, NoXmlFileFound, NoXmlFileIn,
   CancelledHead, CancelledLine, TimedOutHead, TimedOutLine, NoAnswerNotice,
   // the conversion's protocol lines and reasons
-  EmptyXmlLine, LargeXmlLine, XmlUnreadableLine, DirWithoutXmlLine, DirUnreadableLine,
+  EmptyXmlLine, LargeXmlLine, XmlUnreadableLine, DirWithoutXmlLine, DirUnreadableLine, NfoHintLine,
   StartPathUnreachable, StartPathReplaced, NoAnswerFor, MoreThanOneStatement, LoadCancelled,
   LoadErrorLine,
   // the run and its files

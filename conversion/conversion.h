@@ -123,6 +123,9 @@ struct ConversionRun {
   int Workers = 0;
   std::string FileSystem;  // as the system names it ("ext4", "fuse.sshfs"); empty: unknown
   bool Network = false;
+  // Movie folders that hold a media manager's .nfo file but no XML, while the NFO reading
+  // is off: the run says once that it would read them.
+  int32_t NfoOnlyFolders = 0;
   // The database was there when the scan ended (set by BuildStatementList): the load
   // then only opens it, so a share gone since cannot get a new one in its bare mount point.
   bool DatabaseFound = false;

@@ -224,6 +224,42 @@ bool MatchesXmlPattern(std::string_view name) {
          (ext[3] | 0x20) == 'l';
 }
 
+bool MatchesNfoPattern(std::string_view name) {
+  if (name.size() < 4) return false;
+  std::string_view ext = name.substr(name.size() - 4);
+  return ext[0] == '.' && (ext[1] | 0x20) == 'n' && (ext[2] | 0x20) == 'f' &&
+         (ext[3] | 0x20) == 'o';
+}
+
+// What a listing keeps besides folders: the movie files, and the media managers' files,
+// which a folder without XML may take.
+bool MatchesInfoPattern(std::string_view name) {
+  return MatchesXmlPattern(name) || MatchesNfoPattern(name);
+}
+
+// An .nfo file that a media manager writes for a movie: not a show's or a season's, not
+// an episode's (a name with "S01E02" or "1x02" in it).
+bool IsMovieNfoName(std::string_view name) {
+  name.remove_prefix(std::min(name.size(), name.find_last_of("\\:") + 1));
+  std::string stem(name.substr(0, name.size() - 4));
+  for (char& c : stem) c = static_cast<char>(UpperCp1252(static_cast<unsigned char>(c)));
+  if (stem == "TVSHOW" || stem == "SEASON") return false;
+  const auto digit = [&](size_t i) { return i < stem.size() && stem[i] >= '0' && stem[i] <= '9'; };
+  for (size_t i = 0; i < stem.size(); ++i) {
+    size_t j = i + 1;
+    if (stem[i] == 'S' && digit(j)) {
+      while (digit(j)) ++j;
+      if (j < stem.size() && stem[j] == 'E' && digit(j + 1)) return false;
+    }
+    if (digit(i) && (i == 0 || !digit(i - 1))) {
+      j = i;
+      while (digit(j)) ++j;
+      if (j - i <= 2 && j < stem.size() && stem[j] == 'X' && digit(j + 1) && digit(j + 2)) return false;
+    }
+  }
+  return true;
+}
+
 // Whether the name without its extension is "VIEW" in any letter case; asked of every
 // movie file more than once, so without a text made for it.
 bool IsViewName(std::string_view name) {
@@ -241,6 +277,13 @@ bool IsMovieFile(const plat::DirEntry& e) {
          !IsViewName(e.name);
 }
 
+// A file the walk may read along: a movie XML file, or with the NFO reading a movie's .nfo
+// file (one a folder with XML leaves out is read for nothing, and is rare).
+bool IsInformationFile(const plat::DirEntry& e, bool readNfo) {
+  if (!IsMovieFile(e)) return false;
+  return MatchesXmlPattern(e.name) || (readNfo && MatchesNfoPattern(e.name) && IsMovieNfoName(e.name));
+}
+
 bool IsSubfolder(const plat::DirEntry& e) {
   return (e.attributes & plat::AttrDirectory) != 0 &&
          (e.attributes & (plat::AttrHidden | plat::AttrSystem)) == 0 && e.name != "." &&
@@ -255,7 +298,7 @@ void FindKeptFiles(const std::string& base, const ReadPlan& plan,
   kept.reserve(entries.size());
   for (const plat::DirEntry& e : entries) {
     uint32_t index = kNotKept;
-    if (MatchesXmlPattern(e.name) && IsMovieFile(e))
+    if (IsInformationFile(e, plan.input.ReadNfo))
       index = FindKept(*plan.kept, plan.input, path.assign(base).append(e.name), false);
     kept.push_back(index);
   }
@@ -281,7 +324,7 @@ plat::ReadAlong FilesAlong(const std::string& base, const ReadPlan& plan, std::s
   plat::ReadAlong along;
   along.limit = kMovieTextLimit;
   along.want = [&](const plat::DirEntry& e) {
-    if (!MatchesXmlPattern(e.name) || !IsMovieFile(e)) return false;
+    if (!IsInformationFile(e, plan.input.ReadNfo)) return false;
     if (!plan.kept) return true;
     thread_local std::string path;  // no block per file on a hot path
     path.assign(base).append(e.name);
@@ -352,7 +395,7 @@ bool RecallListing(const std::string& base, const FileStamp& stamp, const ReadPl
   if (!plan.kept) return false;
   thread_local std::vector<std::string_view> names;
   if (!KnownNames(plan, index, stamp, names) ||
-      !plat::DescribeListed(base, names, MatchesXmlPattern, listing.entries))
+      !plat::DescribeListed(base, names, MatchesInfoPattern, listing.entries))
     return false;
   listing.listed = listing.onlyFiles = listing.recalled = true;
   return true;
@@ -378,7 +421,7 @@ Listing ListEntries(const std::string& base, const StartFolderCheck& start, bool
     // Its files are asked for one by one already; those changed are read at their turn.
   } else {
     if (plan) along = ReadAlongFor(base, *plan, listing, below);
-    listing.listed = plat::ListFolder(base, MatchesXmlPattern, listing.entries,
+    listing.listed = plat::ListFolder(base, MatchesInfoPattern, listing.entries,
                                       plan ? &along : nullptr, &listing.onlyFiles);
   }
   if (plan && plan->kept) listing.rank = KeptRank(*plan->kept, kept, true);
@@ -482,7 +525,7 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
       }
       path.clear();
     }
-    if (MatchesXmlPattern(e.name)) {
+    if (MatchesInfoPattern(e.name)) {
       while (read != listing.readAt.end() && read->first < e.name) ++read;
       uint64_t at = FolderScan::kNotReadAlong;
       for (; read != listing.readAt.end() && read->first == e.name; ++read) at = readsAt + read->second;
@@ -558,7 +601,17 @@ void WalkTree(Walk& walk) {
 void CollectMatches(ConversionRun& run, FolderScan& scan, const std::string& base,
                     const FolderXml& walked, const XmlLists& xml) {
   ScanCountersRecord& counters = run.ScanCounters;
-  if (walked.xmlCount == 0) {
+  // A folder with any *.XML entry takes its movie XML files; one without takes its movie
+  // .nfo files where the NFO reading is on, so no movie comes twice.
+  size_t xmlEntries = 0, movieNfos = 0;
+  for (size_t i = walked.firstXml; i < walked.firstXml + walked.xmlCount; ++i) {
+    const plat::DirEntry& e = xml.entries[i];
+    if (MatchesXmlPattern(e.name)) ++xmlEntries;
+    else if (IsMovieFile(e) && IsMovieNfoName(e.name)) ++movieNfos;
+  }
+  const bool takesNfo = xmlEntries == 0 && movieNfos > 0 && run.Input.ReadNfo;
+  if (xmlEntries == 0 && movieNfos > 0 && !run.Input.ReadNfo) ++run.NfoOnlyFolders;
+  if (xmlEntries == 0 && !takesNfo) {
     ++counters.EmptyFolderCount;
     Report(run, Progress::FolderWithoutXml);
     // A folder gone or refused counts as one without XML, but says why.
@@ -567,7 +620,9 @@ void CollectMatches(ConversionRun& run, FolderScan& scan, const std::string& bas
   } else {
     for (size_t i = walked.firstXml; i < walked.firstXml + walked.xmlCount; ++i) {
       const plat::DirEntry& e = xml.entries[i];
-      if (!IsMovieFile(e)) continue;
+      if (!IsMovieFile(e) || MatchesXmlPattern(e.name) == takesNfo ||
+          (takesNfo && !IsMovieNfoName(e.name)))
+        continue;
       ++counters.XmlFileCount;
       Report(run, Progress::XmlFileFound);
       scan.XmlFileList.push_back(base + e.name);
@@ -818,6 +873,7 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
   }
   walk.xml.clear();
   walk.xmlLists = {};
+  if (run.NfoOnlyFolders > 0) Protocol(run, Text(Tx::NfoHintLine, {IntToShort(run.NfoOnlyFolders)}));
   if (walk.plan)
     scan.KeptFolders = KeptFolders(run.Input.StartPath, scan.FolderList, records, scan.KeptFolderCount);
   std::vector<std::string_view>().swap(records);

@@ -414,7 +414,7 @@ void ShowStop(const ConversionRun& run, const std::string& database) {
   Log(texts.protocol);
   Log(Text(Tx::ConversionStopped, {unchanged}));
   RunOutcome.lastConversionFailed = true;
-  WriteScriptLine(ConversionLine(database, run.ScanCounters, texts.outcome));
+  WriteScriptLine(ConversionLine(database, run.ScanCounters, texts.outcome, run.NfoOnlyFolders));
   WriteAt(Text(Tx::EmptyXmlDirsIn, {ProtocolPath}), 1, 22, kLabelColor, 0);
   if (ProtocolFile) ProtocolFile->Flush();
 }
@@ -493,7 +493,7 @@ void Convert(Dialogue& d) {
     const std::string why = std::string(Text(Tx::StatementListFailed)) + ": " +
                             run.StatementFilePath + ": " + run.StatementFileReason;
     LogNow(why);
-    WriteScriptLine(ConversionLine(database, run.ScanCounters, why));
+    WriteScriptLine(ConversionLine(database, run.ScanCounters, why, run.NfoOnlyFolders));
     return;
   }
   WriteAt(Text(Tx::Writing, {database}), 1, 16, 0, kFieldWidth);
@@ -527,7 +527,7 @@ void Convert(Dialogue& d) {
   const std::string outcome =
       result.ErrorText.empty() ? std::string(Text(Tx::NoErrors))
                                : Text(Tx::ErrorInLine, {IntToShort(result.LineNumber), result.ErrorText});
-  WriteScriptLine(ConversionLine(database, run.ScanCounters, outcome));
+  WriteScriptLine(ConversionLine(database, run.ScanCounters, outcome, run.NfoOnlyFolders));
   WriteAt(Text(Tx::EmptyXmlDirsIn, {ProtocolPath}), 1, 22, kLabelColor, 0);
   WriteAt(Text(Settings.OverwriteProtocol ? Tx::ProtocolMadeAnew : Tx::ProtocolAppended), 1, 23,
           kLabelColor, 0);

@@ -19,12 +19,14 @@ std::string Line(std::string_view text) {
 }  // namespace
 
 std::string ConversionLine(std::string_view database, const ScanCountersRecord& counters,
-                           std::string_view outcome) {
+                           std::string_view outcome, int32_t nfoOnly) {
   const auto count = [](int32_t n, Tx what) { return IntToShort(n) + " " + std::string(Text(what)); };
   return Line(std::string(database) + ": " + count(counters.FolderCount, Tx::CountFolders) + ", " +
               count(counters.XmlFileCount, Tx::CountXmlFiles) + ", " +
               count(counters.EmptyXmlCount, Tx::CountEmptyXml) + ", " +
-              count(counters.EmptyFolderCount, Tx::CountEmptyDirs) + ": " + std::string(outcome));
+              count(counters.EmptyFolderCount, Tx::CountEmptyDirs) +
+              (nfoOnly > 0 ? ", " + count(nfoOnly, Tx::CountNfoOnly) : std::string()) + ": " +
+              std::string(outcome));
 }
 
 std::string StopLine(std::string_view reason) { return Line(reason); }

@@ -10,8 +10,9 @@
 
 // "Vorla-SQL: <database>: <counters>: <outcome>" as UTF-8 with its line end; database
 // and outcome are program texts (Windows-1252, names possibly UTF-8).
+// nfoOnly: movie folders with a media manager's .nfo but no XML, named when there are any.
 std::string ConversionLine(std::string_view database, const ScanCountersRecord& counters,
-                           std::string_view outcome);
+                           std::string_view outcome, int32_t nfoOnly = 0);
 // "Vorla-SQL: <reason>" as UTF-8 with its line end.
 std::string StopLine(std::string_view reason);
 // Writes the line when standard output is not a terminal. A line that cannot be written

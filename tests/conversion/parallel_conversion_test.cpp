@@ -715,6 +715,54 @@ TEST_F(KeptReads, AKeptFileWithPathsInItsNamesIsNotUsed) {
   }
 }
 
+// A media manager's library: a movie folder without XML takes its .nfo files when the NFO
+// reading is on, never a show's, a season's or an episode's; a folder with an XML keeps
+// only that. Off, the run says how many folders it would read. The rerun gives what a full
+// read gives, its .nfo files taken from the kept file like XML files.
+TEST_F(KeptReads, NfoFilesOfFoldersWithoutXml) {
+  const std::string kodi =
+      "<movie><title>A</title><genre>Drama</genre><genre>Krimi</genre>"
+      "<ratings><rating name=\"imdb\" max=\"10\" default=\"true\"><value>6.4</value></rating></ratings>"
+      "<premiered>2017-11-15</premiered></movie>";
+  WriteBytes(Movies("Kodi/Film A (2017)/movie.nfo"), kodi);
+  WriteBytes(Movies("Kodi/Film B (2018)/Film B.nfo"), kodi);
+  WriteBytes(Movies("Kodi/Film B (2018)/Film B.xml"), MovieXml("<genre>Western</genre>", "5", "2018"));
+  WriteBytes(Movies("Serie/tvshow.nfo"), kodi);
+  WriteBytes(Movies("Serie/Staffel 1/season.nfo"), kodi);
+  WriteBytes(Movies("Serie/Staffel 1/Serie S01E02.nfo"), kodi);
+  WriteBytes(Movies("Serie/Staffel 1/serie 1x03.nfo"), kodi);
+  AgeMovieFiles();
+  const std::string s = Start();
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on ? "NFO lesen on" : "NFO lesen off");
+    input_.ReadNfo = on;
+    const Outcome first = RunWith(2);
+    const int32_t nfoOnly = run_.NfoOnlyFolders;
+    std::vector<std::string> folders;
+    for (const auto& row : first.rows) folders.push_back(row[4]);
+    if (on) {
+      EXPECT_EQ(folders, (std::vector<std::string>{"Kodi/Film A (2017)", "Kodi/Film B (2018)"}));
+      EXPECT_EQ(first.rows[0][1], "Drama/Krimi");
+      EXPECT_EQ(first.rows[0][2], "2017");
+      EXPECT_EQ(first.rows[1][1], "Western");
+      EXPECT_EQ(nfoOnly, 0);
+    } else {
+      EXPECT_EQ(folders, (std::vector<std::string>{"Kodi/Film B (2018)"}));
+      EXPECT_EQ(nfoOnly, 1);
+      EXPECT_NE(std::find(first.protocol.begin(), first.protocol.end(),
+                          "1 Filmordner mit .nfo-Datei, aber ohne XML: NFO lesen = TRUE in der INI liest sie"),
+                first.protocol.end());
+    }
+    // The show's folders hold no movie either way.
+    for (const char* folder : {"Serie\\", "Serie\\Staffel 1\\"})
+      EXPECT_NE(std::find(first.protocol.begin(), first.protocol.end(),
+                          "Dir ohne XML: " + s + folder), first.protocol.end()) << folder;
+    const Outcome rerun = RunWith(2);
+    EXPECT_EQ(run_.Kept.Recalled, first.rows.size());
+    ExpectSame(rerun, FullRead(), "rerun");
+  }
+}
+
 // Unchanged files are taken from the kept file, but not one last written shortly before
 // the run that kept it: another change within the same second would not show.
 TEST_F(KeptReads, RecentFilesAreReadAgain) {
