@@ -19,9 +19,10 @@ StampTrust TrustOf(std::string_view fileSystem, bool network) {
   // Files as their layer shows them; a folder's times are those of its upper copy, which a
   // change in the lower layer does not touch.
   if (fileSystem == "overlay") trust.Files = trust.ChangeTimes = true;
-  // NTFS keeps both, but the listing here gives the creation time, not the change time:
-  // a same-size edit with its time put back would not show.
-  if (plat::kWindows && (fileSystem == "NTFS" || fileSystem == "ReFS")) trust.Folders = true;
+  // The Windows listing gives NTFS's and ReFS's change time and file number (where it
+  // cannot, its entries come without times and are read again).
+  if (plat::kWindows && (fileSystem == "NTFS" || fileSystem == "ReFS"))
+    trust.Files = trust.Folders = trust.ChangeTimes = true;
   return trust;
 }
 

@@ -18,8 +18,9 @@ struct StampTrust {
   bool ChangeTimes = false;  // the change time is its own, not the last-write time again
 };
 // The trust a file system of that type earns. Only local disk file systems that keep a
-// change time of their own and stable file numbers are trusted; a share, FUSE, FAT and
-// anything unknown are read whole, overlayfs's folders listed every time.
+// change time of their own and stable file numbers are trusted (on Windows NTFS and
+// ReFS); a share, FUSE, FAT and anything unknown are read whole, overlayfs's folders
+// listed every time.
 StampTrust TrustOf(std::string_view fileSystem, bool network);
 
 enum class ReadAgain : uint8_t {

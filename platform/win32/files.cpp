@@ -75,12 +75,69 @@ bool IsDriveRoot(std::string_view folder) {
 
 bool IsDots(std::string_view name) { return name == "." || name == ".."; }
 
-}  // namespace
+// Byte order of the names, "." and ".." first, whatever order the file system uses.
+void SortListing(std::vector<DirEntry>& out) {
+  std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) {
+    bool da = IsDots(a.name), db = IsDots(b.name);
+    if (da != db) return da;
+    return a.name < b.name;
+  });
+}
 
-bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
-  out.clear();
-  const InjectedFault fault = AskFaultHook(FileCall::List, folderAndPattern);
-  if (fault.kind != FailKind::None && fault.after == 0) return FailInjected(fault);
+// The walk's listing: every entry with its change time and file number, which
+// FindFirstFile does not give, through the folder's own handle in a few calls. False with
+// supported false where the file system does not list so (the caller lists the usual way).
+bool ListWithIds(std::string_view folder, std::vector<DirEntry>& out, bool& supported) {
+  supported = false;
+  std::string path(folder);
+  if (path.size() > 3 && path.back() == '\\') path.pop_back();
+  HANDLE h = CreateFileW(ApiPath(path).c_str(), FILE_LIST_DIRECTORY,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const uint64_t volume = GetFileInformationByHandle(h, &info) ? info.dwVolumeSerialNumber : 0;
+  thread_local std::vector<LONGLONG> buffer(64 * 1024 / sizeof(LONGLONG));  // 8-byte aligned
+  const bool root = IsDriveRoot(folder);
+  auto ns = [](int64_t fileTime) { return fileTime == 0 ? 0 : (fileTime - 116444736000000000LL) * 100; };
+  for (bool first = true;; first = false) {
+    if (!GetFileInformationByHandleEx(h, first ? FileIdBothDirectoryRestartInfo : FileIdBothDirectoryInfo,
+                                      buffer.data(), static_cast<DWORD>(buffer.size() * sizeof(LONGLONG)))) {
+      const DWORD error = GetLastError();
+      CloseHandle(h);
+      if (error == ERROR_NO_MORE_FILES) break;
+      if (first && error != ERROR_ACCESS_DENIED && error != ERROR_FILE_NOT_FOUND &&
+          error != ERROR_PATH_NOT_FOUND)
+        return false;  // not listed so here
+      supported = true;
+      return Fail(error);  // a listing that breaks off is a failure, never the end of the folder
+    }
+    for (const char* p = reinterpret_cast<const char*>(buffer.data());;) {
+      const auto* d = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(p);
+      DirEntry e;
+      e.name = ProgramFromWide(std::wstring_view(d->FileName, d->FileNameLength / sizeof(WCHAR)));
+      e.attributes = d->FileAttributes & (AttrReadOnly | AttrHidden | AttrSystem | AttrDirectory | AttrArchive);
+      e.lastWriteTime = d->LastWriteTime.QuadPart;
+      e.writeTimeNs = ns(d->LastWriteTime.QuadPart);
+      e.changeTimeNs = ns(d->ChangeTime.QuadPart);
+      e.size = (e.attributes & AttrDirectory) ? 0 : static_cast<uint64_t>(d->EndOfFile.QuadPart);
+      e.fileId = {volume, static_cast<uint64_t>(d->FileId.QuadPart)};
+      // A junction or link shows its own number, not its target's: the walk asks for it.
+      if ((e.attributes & AttrDirectory) && !(d->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+          !IsDots(e.name))
+        e.folder = e.fileId;
+      if (!(root && IsDots(e.name))) out.push_back(std::move(e));
+      if (d->NextEntryOffset == 0) break;
+      p += d->NextEntryOffset;
+    }
+  }
+  supported = true;
+  SortListing(out);
+  return true;
+}
+
+// FindFirstFile's listing of "<folder>\<pattern>", unsorted; no test's fault asked.
+bool ListMatching(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
   size_t cut = folderAndPattern.find_last_of("\\:");
   std::string_view folder = folderAndPattern.substr(0, cut == std::string_view::npos ? 0 : cut + 1);
   std::string_view pattern = folderAndPattern.substr(folder.size());
@@ -101,23 +158,44 @@ bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
   const DWORD error = GetLastError();
   FindClose(find);
   if (error != ERROR_NO_MORE_FILES) return Fail(error);
-  // Byte order of the names, "." and ".." first, whatever order the file system uses.
-  std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) {
-    bool da = IsDots(a.name), db = IsDots(b.name);
-    if (da != db) return da;
-    return a.name < b.name;
-  });
+  SortListing(out);
+  return true;
+}
+
+}  // namespace
+
+bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
+  out.clear();
+  const InjectedFault fault = AskFaultHook(FileCall::List, folderAndPattern);
+  if (fault.kind != FailKind::None && fault.after == 0) return FailInjected(fault);
+  if (!ListMatching(folderAndPattern, out)) return false;
   if (fault.kind == FailKind::None) return true;
   if (out.size() > fault.after) out.resize(fault.after);
   return FailInjected(fault);
 }
 
-// The listing brings every entry's data along: leaving entries out saves nothing here,
-// and a file is opened by its path whichever way, so nothing is read along.
+// The listing brings every entry's data along, its change time and number too where the
+// file system lists them: leaving entries out saves nothing here, and a file is opened by
+// its path whichever way, so nothing is read along.
 bool ListFolder(std::string_view folder, bool (*keepName)(std::string_view),
                 std::vector<DirEntry>& out, const ReadAlong*, bool* onlyFiles) {
   if (onlyFiles) *onlyFiles = false;
-  const bool listed = ListFolder(std::string(folder) + '*', out);
+  out.clear();
+  const std::string all = std::string(folder) + '*';
+  const InjectedFault fault = AskFaultHook(FileCall::List, all);
+  if (fault.kind != FailKind::None && fault.after == 0) return FailInjected(fault);
+  bool supported = false;
+  bool listed = ListWithIds(folder, out, supported);
+  if (!supported) {
+    out.clear();
+    listed = ListMatching(all, out);
+    // Without a change time of its own an entry's stamp shows no change: never trusted.
+    for (DirEntry& e : out) e.writeTimeNs = e.changeTimeNs = 0;
+  }
+  if (listed && fault.kind != FailKind::None) {
+    if (out.size() > fault.after) out.resize(fault.after);
+    listed = FailInjected(fault);
+  }
   std::erase_if(out, [&](const DirEntry& e) {
     return (e.attributes & AttrDirectory) == 0 && !keepName(e.name);
   });
