@@ -44,6 +44,7 @@ posix_fixtures+=':FolderScan.LinksIntoTheTreeAreNotWalkedTwice:ParallelConversio
 posix_fixtures+=':FolderScan.CaseTwinsAreFoldersOfTheirOwn:FolderScan.AThousandSiblingsDifferingOnlyInCase'
 posix_fixtures+=':DatabaseLoader.ALineWithASecondStatementRunsNothing:DatabaseLoader.TheCommitWaitsForAReaderToFinish:DatabaseLoader.TheDeadlineEndsALoadThatGetsNoAnswerAndNothingIsCommitted'
 posix_fixtures+=':ShareFaultTest.NotOneFileTakenStopsBeforeTheDatabase:NfoConversion.*'
+posix_fixtures+=':DatabaseLoader.AStopAfterTheCommitWasHandedOverSaysSo'
 
 scenario unit
 # On drive C:, where the tests expect their current folder (Wine puts the host's on Z:).

@@ -111,6 +111,9 @@ TEST_F(FolderScan, FoldersAndFilesComeInTheOrderOfTheirPathsKeys) {
       plat::DirEntry e;
       ASSERT_TRUE(plat::FindEntry(scan.XmlFileList[k], e)) << scan.XmlFileList[k];
       EXPECT_EQ(scan.XmlFileTimes[k], e.lastWriteTime) << scan.XmlFileList[k];
+      EXPECT_EQ(scan.XmlFileStamps[k].WriteNs, e.writeTimeNs) << scan.XmlFileList[k];
+      // Windows reads nothing along, and its lookup of one name gives no change time.
+      if (plat::kWindows) continue;
       EXPECT_EQ(scan.XmlFileStamps[k], StampOf(e)) << scan.XmlFileList[k];
       ASSERT_NE(scan.XmlFileReadAt[k], ::FolderScan::kNotReadAlong) << scan.XmlFileList[k];
       std::string text = ReadBytes(fs::path(plat::HostPathUtf8(scan.XmlFileList[k])));

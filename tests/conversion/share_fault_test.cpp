@@ -175,7 +175,9 @@ TEST_F(ShareWaitTest, EscOrTheDeadlineEndsARunWhoseWorkerIsStuck) {
         input_.ShareTimeout = byEsc ? 0 : 1;
         int notices = 0;
         input_.Stalled = [&](int seconds) {
-          EXPECT_GE(seconds, 1);
+          // An answer after a notice (the start folder's file system asked slowly, as
+          // under Wine) takes it away; the held call's notice counts.
+          if (seconds == 0) return true;
           ++notices;
           // Esc once the worker is held (a busy machine may pause before that).
           return !byEsc || plat::fault::Held() == 0;
