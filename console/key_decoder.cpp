@@ -83,6 +83,8 @@ constexpr KeyTable BuildKeyTables() {
 
 constexpr KeyTable kKeyTables = BuildKeyTables();
 
+constexpr unsigned kVkPacket = 231;
+
 // Keys whose Caps Lock state swaps the plain and the Shift table.
 bool FollowsCapsLock(unsigned vk) { return (vk >= 'A' && vk <= 95) || (vk >= 186 && vk <= 254); }
 
@@ -189,6 +191,13 @@ Decoded DecodeKey(const plat::KeyEvent& key) {
     }
     // A dead key produces no character yet; a 0 here would announce an extended code.
     return c == 0 ? kNone : Char(c);
+  }
+  // No key of the keyboard: a character the console passes on by itself (Wine gives a
+  // typed umlaut so, Windows a character sent as a packet).
+  if (vk == 0 || vk == kVkPacket) {
+    gDecoder.altDigitCount = 0;
+    const int typed = LayoutCharacter(key.character);
+    return typed >= 0 ? Char(typed) : kNone;
   }
   const bool keypadDigit = vk >= VkNumpad0 && vk <= VkNumpad9;
   const uint16_t f = ModifierFlags;

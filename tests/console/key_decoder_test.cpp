@@ -116,6 +116,9 @@ TEST_F(KeyDecoder, EventsGiveTheirKeyCodes) {
       {"keypad with Shift: navigation", {{103, '7', kShift}, {101, 0, kShift}, {110, 0, kShift}},
        {0, 71, 0, 83}},
       {"keys without an entry", {{20}, {144}, {19}, {91}, {124}, {44}}, {}},
+      {"characters without a key: virtual key 0 or a packet",
+       {{0, u'\u00FC'}, {231, u'\u00A7'}, {231, u'#', kShift}, {0, 0}, {0, u'\u4E00'}, {231, 9}},
+       {252, 167, 35}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
