@@ -47,7 +47,8 @@ constexpr KeyTable BuildKeyTables() {
   t[VkPrintScreen] = {kNone, kNone, Ext(114), kNone};
   t[VkInsert] = {Ext(ExtInsert), Ext(ExtInsert), Ext(146), Ext(162)};
   t[VkDelete] = {Ext(ExtDelete), Ext(ExtDelete), Ext(ExtCtrlDelete), Ext(163)};
-  constexpr char kShiftedDigits[] = "=!\"\xA7$%&/()";  // the German digit row
+  // The German digit row, for Shift + digit events that carry no character.
+  constexpr char kShiftedDigits[] = "=!\"\xA7$%&/()";
   for (int d = 0; d <= 9; ++d) {
     t['0' + d].plain = Char('0' + d);
     t['0' + d].shift = Char(static_cast<unsigned char>(kShiftedDigits[d]));
@@ -82,6 +83,8 @@ constexpr KeyTable BuildKeyTables() {
 
 constexpr KeyTable kKeyTables = BuildKeyTables();
 
+constexpr unsigned kVkPacket = 231;
+
 // Keys whose Caps Lock state swaps the plain and the Shift table.
 bool FollowsCapsLock(unsigned vk) { return (vk >= 'A' && vk <= 95) || (vk >= 186 && vk <= 254); }
 
@@ -99,14 +102,24 @@ uint16_t FlagsFromState(uint32_t s) {
   return f;
 }
 
-// Decoding by table; flags are the event's ModifierFlags.
-Decoded DecodeByTable(unsigned vk, unsigned char c, uint16_t flags) {
+// The character the keyboard layout gave the event, when it is one a user types
+// (Latin-1, no control code); -1 when the event carries none.
+int LayoutCharacter(char16_t ch) {
+  return (ch >= 0x20 && ch < 0x7F) || (ch >= 0xA0 && ch <= 0xFF) ? ch : -1;
+}
+
+// Decoding by table; flags are the event's ModifierFlags. The layout's character wins
+// over the tables for the digit row and for AltGr: only the layout knows what those keys
+// give (Shift+8 is "(" on a German keyboard, "*" on a US one).
+Decoded DecodeByTable(unsigned vk, char16_t ch, uint16_t flags) {
+  const auto c = static_cast<unsigned char>(ch & 0xFF);
   if (vk == VkDelete && c == '.') return Char(static_cast<unsigned char>(plat::DecimalSeparator()));
   switch (c) {
     case '$': case '@': case '[': case ']': case '{': case '|': case '}': case 178: case 179:
       return Char(c);
-    case 172:  // low byte of the euro sign
-      return Char('E');
+    case 172:  // low byte of the euro sign; the sign U+00AC itself is typed (Swiss AltGr+6)
+      if (ch != 0xAC) return Char('E');
+      break;
     default:
       break;
   }
@@ -114,10 +127,16 @@ Decoded DecodeByTable(unsigned vk, unsigned char c, uint16_t flags) {
   const KeyRow& row = kKeyTables[vk];
   const bool caps = (flags & ModCapsLock) && FollowsCapsLock(vk);
   const bool digit = vk >= '0' && vk <= '9';
-  if (flags & ModShift) return digit ? row.shift : caps ? row.plain : row.shift;
+  const int typed = LayoutCharacter(ch);
+  if (flags & ModShift) {
+    if (digit) return typed >= 0 ? Char(typed) : row.shift;
+    return caps ? row.plain : row.shift;
+  }
+  // Ctrl with Alt is how Windows reports AltGr; without a character it stays a Ctrl key.
+  if ((flags & ModCtrl) && (flags & ModAlt) && typed >= 0) return Char(typed);
   if (flags & ModCtrl) return row.ctrl;
   if (flags & ModAlt) return row.alt;
-  if (digit) return row.plain;
+  if (digit) return typed >= 0 ? Char(typed) : row.plain;
   return caps ? row.shift : row.plain;
 }
 
@@ -164,8 +183,8 @@ Decoded DecodeAltDigit(const plat::KeyEvent& key) {
 
 Decoded DecodeKey(const plat::KeyEvent& key) {
   const unsigned vk = key.virtualKey;
-  const auto c = static_cast<unsigned char>(key.character & 0xFF);
   if (IsLayoutKey(vk)) {
+    const auto c = static_cast<unsigned char>(key.character & 0xFF);
     // The keypad's '/' reported under an OEM key on some layouts.
     if ((ModifierFlags & ModEnhanced) && vk == VkOemMinus) {
       return Char((ModifierFlags & ModShift) ? '?' : '/');
@@ -173,13 +192,20 @@ Decoded DecodeKey(const plat::KeyEvent& key) {
     // A dead key produces no character yet; a 0 here would announce an extended code.
     return c == 0 ? kNone : Char(c);
   }
+  // No key of the keyboard: a character the console passes on by itself (Wine gives a
+  // typed umlaut so, Windows a character sent as a packet).
+  if (vk == 0 || vk == kVkPacket) {
+    gDecoder.altDigitCount = 0;
+    const int typed = LayoutCharacter(key.character);
+    return typed >= 0 ? Char(typed) : kNone;
+  }
   const bool keypadDigit = vk >= VkNumpad0 && vk <= VkNumpad9;
   const uint16_t f = ModifierFlags;
   if (keypadDigit && (f & ModAlt) && (f & ModNumLock) && !(f & (ModCtrl | ModShift))) {
     return DecodeAltDigit(key);
   }
   gDecoder.altDigitCount = 0;
-  return DecodeByTable(vk, c, f);
+  return DecodeByTable(vk, key.character, f);
 }
 
 // The next event, from the pending repeats or from the platform.

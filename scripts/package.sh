@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Makes the release packages in dist/:
-#   vorla-sql-<version>-linux-x86_64.tar.gz  folder vorla-sql/: vorla-sql, README.md, sample/
-#   vorla-sql-<version>-windows-x64.zip      folder vorla-sql\: vorla-sql.exe, README.txt
-#                                            (CR LF line ends), sample\
+#   vorla-sql-<version>-linux-x86_64.tar.gz  folder vorla-sql/: vorla-sql, README.txt,
+#                                            LIESMICH.txt, sample/
+#   vorla-sql-<version>-windows-x64.zip      folder vorla-sql\: vorla-sql.exe, README.txt,
+#                                            LIESMICH.txt (CR LF line ends), sample\
+# README.txt and LIESMICH.txt are the user's guide from guide/, in English and German,
+# each made for its system (see guide_for below).
 # No settings file goes in: the program's first start makes it. Both programs are built
 # fresh in Release, each in a folder of its own (build-package/, build-package-win/); the
 # Linux one self-contained (SQLite, ICU's collation and the C++ run time built in), so it
@@ -42,11 +45,29 @@ trap 'rm -rf "$stage"' EXIT
 lin=$stage/linux/vorla-sql win=$stage/windows/vorla-sql
 mkdir -p "$lin" "$win"
 install -s -m 755 "$linux" "$lin/vorla-sql"
-cp README.md "$lin/README.md"
 cp -R sample "$lin/sample"
 install -m 755 "$windows" "$win/vorla-sql.exe"
-sed 's/\r*$/\r/' README.md >"$win/README.txt"
 cp -R sample "$win/sample"
+# guide_for SYSTEM FILE: the guide for Linux or Windows. Lines from {Linux} to {/Linux}
+# (or {Windows} to {/Windows}) are for that system only, and so is the matching half
+# of {Linux:text|Windows:text} within a line.
+guide_for() {
+  awk -v want="$1" '
+    /^\{(Linux|Windows)\}$/ { skip = ($0 != "{" want "}"); next }
+    /^\{\/(Linux|Windows)\}$/ { skip = 0; next }
+    skip { next }
+    { while (match($0, /\{Linux:[^|}]*\|Windows:[^}]*\}/)) {
+        split(substr($0, RSTART + 7, RLENGTH - 8), half, "\\|Windows:")
+        $0 = substr($0, 1, RSTART - 1) (want == "Linux" ? half[1] : half[2]) substr($0, RSTART + RLENGTH)
+      }
+      print }' "$2"
+}
+# On Windows with CR LF and a byte-order mark, so that every editor there reads the
+# umlauts as UTF-8.
+for g in README LIESMICH; do
+  guide_for Linux "guide/$g.txt" >"$lin/$g.txt"
+  { printf '\xEF\xBB\xBF'; guide_for Windows "guide/$g.txt" | sed 's/\r*$/\r/'; } >"$win/$g.txt"
+done
 chmod -R u+rwX,go+rX,go-w "$stage"
 
 tarball=vorla-sql-$version-linux-x86_64.tar.gz

@@ -2,7 +2,7 @@
 # Builds the Windows program (scripts/windows-build.sh) and tests it under Wine: every
 # unit-test program that needs no console under plain `wine`, then the program itself
 # in tmux (first start, a typed conversion of sample/, the chooser, the screen capture,
-# a refused second copy, console keys, byte input). Prints how long the Windows part
+# a US keyboard's keys, a refused second copy, console keys, byte input). Prints how long the Windows part
 # took. Installs what is missing first.
 set -euo pipefail
 started=$SECONDS
@@ -68,6 +68,7 @@ test_byte_input
 test_first_start
 test_conversion
 test_chooser_and_capture
+test_us_layout
 test_second_copy
 test_console_keys
 test_unattended_loop

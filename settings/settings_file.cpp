@@ -3,7 +3,7 @@
 //
 // The file is read whole and worked on in memory; only the line of the key being
 // written changes, every other byte (header, comments, unknown keys, LF-only line ends)
-// stays as the user left it.
+// stays as the user left it, and a line written keeps the file's line ends.
 #include <algorithm>
 #include <vector>
 
@@ -158,9 +158,21 @@ KeyPlace FindKey(std::string_view bytes, const std::vector<LineSpan>& lines, std
   return place;
 }
 
-void AppendLine(std::string& out, std::string_view text) {
+void AppendLine(std::string& out, std::string_view text, std::string_view lineEnd = "\r\n") {
   out += text;
-  out += "\r\n";
+  out += lineEnd;
+}
+
+std::string_view LineEndOf(std::string_view bytes, const LineSpan& line) {
+  return bytes.substr(line.textEnd, line.end - line.textEnd);
+}
+
+// The line end an editor saved the file with, taken from its first line that has one:
+// a line the program adds must not mix CR LF into a file of LF lines (or the reverse).
+std::string_view FileLineEnd(std::string_view bytes, const std::vector<LineSpan>& lines) {
+  for (const LineSpan& line : lines)
+    if (line.end != line.textEnd) return LineEndOf(bytes, line);
+  return "\r\n";
 }
 
 // A value must stay on its line: line breaks go into the file as escapes, which the
@@ -306,21 +318,27 @@ void WriteString(std::string_view path, std::string_view section, std::string_vi
   }
   const std::vector<LineSpan> lines = SplitLines(bytes);
   const KeyPlace place = FindKey(bytes, lines, section, key);
-  std::string keyLine;
-  AppendLine(keyLine, std::string(key) + "=" + std::string(value));
+  const std::string_view lineEnd = FileLineEnd(bytes, lines);
+  const std::string keyText = std::string(key) + "=" + std::string(value);
 
   std::string out;
   if (place.keyLine != nullptr) {
-    out = bytes.substr(0, place.keyLine->start) + keyLine + bytes.substr(place.keyLine->end);
+    // The rewritten line keeps its own line end (a last line without one gets the file's).
+    const std::string_view own = LineEndOf(bytes, *place.keyLine);
+    out = bytes.substr(0, place.keyLine->start);
+    AppendLine(out, keyText, own.empty() ? lineEnd : own);
+    out += bytes.substr(place.keyLine->end);
   } else if (place.sectionEnd != nullptr) {
     const size_t at = place.sectionEnd->end;
-    const bool lineEnded = place.sectionEnd->textEnd != at;
-    out = bytes.substr(0, at) + (lineEnded ? "" : "\r\n") + keyLine + bytes.substr(at);
+    out = bytes.substr(0, at);
+    if (place.sectionEnd->textEnd == at) out += lineEnd;
+    AppendLine(out, keyText, lineEnd);
+    out += bytes.substr(at);
   } else {
     out = bytes;
-    if (!out.empty() && out.back() != '\n') out += "\r\n";
-    AppendLine(out, "[" + std::string(section) + "]");
-    out += keyLine;
+    if (!out.empty() && out.back() != '\n') out += lineEnd;
+    AppendLine(out, "[" + std::string(section) + "]", lineEnd);
+    AppendLine(out, keyText, lineEnd);
   }
 
   // The whole new text takes the old one's place in one durable step: a full disk or a

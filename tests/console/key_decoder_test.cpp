@@ -1,6 +1,7 @@
 // The key decoder against synthetic keyboard events.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "console/console.h"
@@ -79,7 +80,8 @@ TEST_F(KeyDecoder, EventsGiveTheirKeyCodes) {
       {"German shifted digit row", {{48, 0, kShift}, {51, 0, kShift}, {55, 0, kShift}}, {61, 167, 47}},
       {"AltGr+Q as the console gives it", {{81, '@', kAltGr}}, {64}},
       {"AltGr+E, the euro sign, gives E", {{69, u'\u20AC', kAltGr}}, {69}},
-      {"AltGr characters straight through", {{55, '{', kAltGr}, {0xDB, '\\', kAltGr}}, {123, 92}},
+      {"AltGr characters straight through",
+       {{55, '{', kAltGr}, {0xDB, '\\', kAltGr}, {77, u'\u00B5', kAltGr}}, {123, 92, 181}},
       {"Caps Lock swaps letter case, not digits",
        {{65, 'A', kCaps}, {65, 'a', kCaps | kShift}, {49, '1', kCaps}, {49, '!', kCaps | kShift}},
        {65, 97, 49, 33}},
@@ -114,6 +116,9 @@ TEST_F(KeyDecoder, EventsGiveTheirKeyCodes) {
       {"keypad with Shift: navigation", {{103, '7', kShift}, {101, 0, kShift}, {110, 0, kShift}},
        {0, 71, 0, 83}},
       {"keys without an entry", {{20}, {144}, {19}, {91}, {124}, {44}}, {}},
+      {"characters without a key: virtual key 0 or a packet",
+       {{0, u'\u00FC'}, {231, u'\u00A7'}, {231, u'#', kShift}, {0, 0}, {0, u'\u4E00'}, {231, 9}},
+       {252, 167, 35}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -121,6 +126,61 @@ TEST_F(KeyDecoder, EventsGiveTheirKeyCodes) {
     PushAll(c.events);
     EXPECT_EQ(ReadAll(), c.codes);
   }
+}
+
+// The digit row as each layout gives it, for the keys 0..9: plain, with Shift, with AltGr
+// (0: the layout gives nothing there, a dead key or no character).
+struct DigitRow {
+  const char* layout;
+  std::u16string plain, shift, altGr;
+};
+
+const DigitRow kDigitRows[] = {
+    {"German", u"0123456789", u"=!\"\u00A7$%&/()", {u'}', 0, u'\u00B2', u'\u00B3', 0, 0, 0, u'{', u'[', u']'}},
+    {"US", u"0123456789", u")!@#$%^&*(", std::u16string(10, 0)},
+    {"UK", u"0123456789", u")!\"\u00A3$%^&*(", {0, 0, 0, 0, u'\u20AC', 0, 0, 0, 0, 0}},
+    {"Swiss German", u"0123456789", u"=+\"*\u00E7%&/()",
+     {0, u'\u00A6', u'@', u'#', u'\u00B0', u'\u00A7', u'\u00AC', u'|', u'\u00A2', 0}},
+    {"French", u"\u00E0&\u00E9\"'(-\u00E8_\u00E7", u"0123456789",
+     {u'@', 0, 0, u'#', u'{', u'[', u'|', 0, u'\\', u'^'}},
+};
+
+// What the decoder makes of a row's character: its Latin-1 code, the euro sign an E.
+int Expected(char16_t ch) { return ch == u'\u20AC' ? 'E' : ch; }
+
+TEST_F(KeyDecoder, TheDigitRowGivesWhatTheLayoutGives) {
+  for (const DigitRow& r : kDigitRows) {
+    SCOPED_TRACE(r.layout);
+    for (int d = 0; d <= 9; ++d) {
+      const auto vk = static_cast<uint16_t>('0' + d);
+      SCOPED_TRACE(d);
+      Fresh();
+      PushAll({{vk, r.plain[d]}, {vk, r.shift[d], kShift}, {vk, r.shift[d], kShift | kCaps}});
+      std::vector<int> want = {Expected(r.plain[d]), Expected(r.shift[d]), Expected(r.shift[d])};
+      if (r.altGr[d] != 0) {
+        PushAll({{vk, r.altGr[d], kAltGr}});
+        want.push_back(Expected(r.altGr[d]));
+      }
+      EXPECT_EQ(ReadAll(), want);
+    }
+  }
+}
+
+// A platform that gives the digit keys no character gets the German keyboard's row;
+// Ctrl and Alt with a digit stay keys of their own whatever the layout gives.
+TEST_F(KeyDecoder, DigitEventsWithoutACharacterKeepTheGermanRow) {
+  const std::vector<int> german = {'=', '!', '"', 0xA7, '$', '%', '&', '/', '(', ')'};
+  for (const uint32_t caps : {0u, kCaps}) {
+    std::vector<E> events;
+    for (int d = 0; d <= 9; ++d) events.push_back({static_cast<uint16_t>('0' + d), 0, kShift | caps});
+    Fresh();
+    PushAll(events);
+    EXPECT_EQ(ReadAll(), german);
+  }
+  Fresh();
+  PushAll({{'3', 0}, {'8', 0, kAltGr}, {'2', 0, kAltGr}, {'2', 0, kLCtrl}, {'6', '6', kLCtrl},
+           {'8', '8', kLAlt}, {'8', '*', kLAlt | kShift}});
+  EXPECT_EQ(ReadAll(), (std::vector<int>{'3', 0, 3, 0, 3, 30, 0, 127, '*'}));
 }
 
 TEST_F(KeyDecoder, DecimalPointOnTheDeleteKeyIsTheLocaleSeparator) {

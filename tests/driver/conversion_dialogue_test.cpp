@@ -542,6 +542,17 @@ TEST_F(LongPathTest, OtherKeyEditsThePathCutToTheField) {
   EXPECT_EQ(TableRows(database), -1);
 }
 
+// The field is 79 cells wide and a typed path ends there: keys typed beyond it
+// overwrite the last cell, so 90 d's typed name the folder of 76 d's.
+TEST_F(DialogueTest, ATypedPathTakesTheFieldsWidth) {
+  const std::string name(76, 'd');
+  WriteMovie(Host(name), "Action", "8", "2001");
+  Keys("m:\\" + std::string(90, 'd') + "{Enter}{Esc}");
+  ConversionDialogue();
+  EXPECT_EQ(Row(17), "Fehlerfrei :)");
+  EXPECT_EQ(TableRows(name + "/kat.db"), 1);
+}
+
 TEST_F(LongPathTest, EscOnAShortenedPathEnds) {
   Settings.Quelle = folder;
   Keys("{Esc}");

@@ -28,17 +28,44 @@ echo stale >"$zipfile"
 VORLA_DIST=$T/dist bash scripts/package.sh >"$T/package.log" 2>&1 || { cat "$T/package.log" >&2; fail "package.sh failed"; }
 [ "$(ls "$T/dist")" = "$(printf '%s\n' "${tarball##*/}" "${zipfile##*/}")" ] || fail "dist holds: $(ls "$T/dist")"
 
-# What is in them: the program, the README, the whole sample tree, no settings file.
+# What is in them: the program, the user's guide in English and German, the whole sample
+# tree, no settings file.
 tar -tzf "$tarball" | sort >"$T/tar.list"
 unzip -Z1 "$zipfile" | sort >"$T/zip.list"
 (cd "$ROOT" && find sample | sort) >"$T/sample.list"
-for f in vorla-sql/vorla-sql vorla-sql/README.md; do grep -qx "$f" "$T/tar.list" || fail "no $f in the tarball"; done
-for f in vorla-sql/vorla-sql.exe vorla-sql/README.txt; do grep -qx "$f" "$T/zip.list" || fail "no $f in the zip"; done
+for f in vorla-sql/vorla-sql vorla-sql/README.txt vorla-sql/LIESMICH.txt; do
+  grep -qx "$f" "$T/tar.list" || fail "no $f in the tarball"
+done
+for f in vorla-sql/vorla-sql.exe vorla-sql/README.txt vorla-sql/LIESMICH.txt; do
+  grep -qx "$f" "$T/zip.list" || fail "no $f in the zip"
+done
 for l in tar zip; do
   diff <(sed -n 's|^vorla-sql/\(sample\)|\1|p' "$T/$l.list" | sed 's|/$||' | sort) "$T/sample.list" >&2 ||
     fail "the $l package's sample tree differs from sample/"
   ! grep -qi '\.ini$' "$T/$l.list" || fail "a settings file in the $l package"
 done
+
+# check_guide SYSTEM FILE: a user's guide for that system: its topics, nothing for
+# developers, nothing of the other system, no marker of the guide's source left.
+check_guide() {
+  local system=$1 file=$2 own other topic
+  case $system in
+    Linux) own=crontab other='vorla-sql\.exe|<NUL|cmd\.exe' ;;
+    Windows) own=cmd.exe other='/dev/null|VORLASQL_DRIVES|\./vorla-sql|crontab' ;;
+  esac
+  for topic in Zieldb AutoStart "$own" VORLASQL_SHARE_TIMEOUT XMLSTAND.DAT VORLASQL_FULL_READ '    64  '; do
+    grep -qF -- "$topic" "$file" || fail "the $system ${file##*/} does not tell of $topic"
+  done
+  ! grep -nE "scripts/|cmake|ctest|apt-get|\.sh\b|build-|$other|\{/?(Linux|Windows)" "$file" >&2 ||
+    fail "the $system ${file##*/} holds the lines above"
+}
+for g in README LIESMICH; do
+  tar -xzOf "$tarball" "vorla-sql/$g.txt" >"$T/$g.linux"
+  check_guide Linux "$T/$g.linux"
+  ! grep -q $'\r' "$T/$g.linux" || fail "the Linux $g.txt has CR line ends"
+done
+grep -q '^(Deutsch: LIESMICH.txt)$' "$T/README.linux" && grep -q '^(English: README.txt)$' "$T/LIESMICH.linux" ||
+  fail "README.txt is not the English guide or LIESMICH.txt not the German one"
 
 # Linux: unpacked and run where it lies.
 mkdir -p "$T/lin" "$T/xdg" && chmod 700 "$T/xdg"
@@ -83,7 +110,12 @@ mkdir -p "$T/win"
 LC_ALL=C.UTF-8 unzip -q "$zipfile" -d "$T/win"
 WINDIR=$T/win/vorla-sql
 [ -f "$WINDIR/sample/Heimatfilm/Grüße aus dem Tal (1956)/movie.xml" ] || fail "umlaut names lost in the zip"
-[ "$(grep -c $'\r$' "$WINDIR/README.txt")" = "$(wc -l <"$WINDIR/README.txt")" ] || fail "README.txt has lines without CR LF"
+for g in README LIESMICH; do
+  f=$WINDIR/$g.txt
+  [ "$(grep -c $'\r$' "$f")" = "$(wc -l <"$f")" ] || fail "$g.txt has lines without CR LF"
+  [ "$(head -c 3 "$f")" = $'\xEF\xBB\xBF' ] || fail "$g.txt has no UTF-8 byte-order mark"
+  check_guide Windows "$f"
+done
 export WINEPREFIX=$T/prefix
 wineboot -i >/dev/null 2>&1
 wine_run() {

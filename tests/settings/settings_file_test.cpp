@@ -223,11 +223,11 @@ TEST_F(SettingsFileTest, WriteSettingValueChangesOneLineAndKeepsEveryOtherByte) 
       "PrintScreenNr = 99\r\n";
   dir.Put("s.INI", head + "   printscreennr   =   3 ; Kommentar ;2\n" + tail);
   WriteSettingValue(dir.Path("s.INI"), "Programm", "PrintScreenNr", "4");
-  EXPECT_EQ(dir.Get("s.INI"), head + "PrintScreenNr = 4 ; Kommentar ;2\r\n" + tail);
+  EXPECT_EQ(dir.Get("s.INI"), head + "PrintScreenNr = 4 ; Kommentar ;2\n" + tail);
 
   WriteSettingValue(dir.Path("s.INI"), "Programm", "Quelle", QuoteValue("E:\\Neu Filme\\"));
-  EXPECT_EQ(dir.Get("s.INI"), head + "PrintScreenNr = 4 ; Kommentar ;2\r\n" +
-                                  "Quelle = \"E:\\Neu Filme\\\"\r\n" + tail.substr(tail.find('\n') + 1));
+  EXPECT_EQ(dir.Get("s.INI"), head + "PrintScreenNr = 4 ; Kommentar ;2\n" +
+                                  "Quelle = \"E:\\Neu Filme\\\"\n" + tail.substr(tail.find('\n') + 1));
   EXPECT_EQ(ParseSettingValue(ReadString(dir.Path("s.INI"), "Programm", "Quelle", "")), "E:\\Neu Filme\\");
 }
 
@@ -239,16 +239,22 @@ TEST_F(SettingsFileTest, KeyLinesAreRewrittenAndMissingKeysSectionsAndFilesAdded
   } cases[] = {
       {"key after the section's last line, before blank lines and the next section",
        "[Programm]\nQuelle=x\n\n\n[Sonst]\nPrintScreenNr=7\n",
-       "[Programm]\nQuelle=x\nPrintScreenNr = 4\r\n\n\n[Sonst]\nPrintScreenNr=7\n"},
+       "[Programm]\nQuelle=x\nPrintScreenNr = 4\n\n\n[Sonst]\nPrintScreenNr=7\n"},
       {"key in an empty section",
        "[Programm]\r\n[Sonst]\r\n", "[Programm]\r\nPrintScreenNr = 4\r\n[Sonst]\r\n"},
       {"key after a last line without a line end",
-       "[Programm]\nQuelle=x", "[Programm]\nQuelle=x\r\nPrintScreenNr = 4\r\n"},
+       "[Programm]\nQuelle=x", "[Programm]\nQuelle=x\nPrintScreenNr = 4\n"},
       {"section at the end of the file",
-       "; nur Kommentar\n[Program]\nPrintScreenNr=7", "; nur Kommentar\n[Program]\nPrintScreenNr=7\r\n"
-       "[Programm]\r\nPrintScreenNr = 4\r\n"},
+       "; nur Kommentar\n[Program]\nPrintScreenNr=7", "; nur Kommentar\n[Program]\nPrintScreenNr=7\n"
+       "[Programm]\nPrintScreenNr = 4\n"},
       {"key line rewritten at the end without a line end",
-       "[Programm]\nPrintScreenNr=3", "[Programm]\nPrintScreenNr = 4\r\n"},
+       "[Programm]\nPrintScreenNr=3", "[Programm]\nPrintScreenNr = 4\n"},
+      {"without any line end the new lines get CR LF", "[Programm]", "[Programm]\r\nPrintScreenNr = 4\r\n"},
+      {"a line keeps its own line end in a file of mixed ones",
+       "[Programm]\r\nA=1\nPrintScreenNr=3\r\nB=2\n", "[Programm]\r\nA=1\nPrintScreenNr = 4\r\nB=2\n"},
+      {"a UTF-8 file with LF line ends keeps them", "; f\xC3\xBCr mich\n[Programm]\nQuelle = D:\\\nAutoStart = TRUE\n",
+       "; f\xC3\xBCr mich\n[Programm]\nQuelle = \"C:\\M\xC3\xBCller\\\"\nAutoStart = TRUE\n", "Quelle",
+       "\"C:\\M\xFCller\\\""},
       {"empty file", "", "[Programm]\r\nPrintScreenNr = 4\r\n"},
       {"the Table key keeps its blank", "[Programm]\r\ntable=Alt\r\n",
        "[Programm]\r\nTable  = MovieData\r\n", "Table ", "MovieData"},
@@ -265,7 +271,7 @@ TEST_F(SettingsFileTest, KeyLinesAreRewrittenAndMissingKeysSectionsAndFilesAdded
 TEST_F(SettingsFileTest, WriteStringWritesKeyAndValueExactlyAsPassed) {
   dir.Put("s.INI", "[Programm]\nA = 1\n");
   WriteString(dir.Path("s.INI"), "Programm", " a ", "  2 ");
-  EXPECT_EQ(dir.Get("s.INI"), "[Programm]\n a =  2 \r\n");
+  EXPECT_EQ(dir.Get("s.INI"), "[Programm]\n a =  2 \n");
 }
 
 TEST_F(SettingsFileTest, AValueCannotBreakItsLine) {

@@ -78,8 +78,7 @@ test_chooser_and_capture() {
   make_settings
   set_key Zieldb katalog.db
   set_key "Table " MovieData
-  # Under Wine a typed "*" arrives as Shift+8 (its terminal input knows only a US
-  # layout), which the German keyboard reads as "(": the "*" comes with the stored path.
+  # Here the "*" comes with the stored path; test_us_layout types it.
   set_key Quelle "\"$(program_path "$S/Filme")\\*\""
   start
   wait_row 7 "Such-StartPfad"
@@ -117,6 +116,37 @@ test_second_copy() {
   echo "PASS: a second copy is refused with the message box"
 }
 
+# Wine's terminal input types as a US keyboard does ("(" is Shift+9, "*" Shift+8), each
+# event with its character, as Windows gives them for a US layout: a path with
+# "(1984) *" typed reaches the chooser on the folder typed, and the pick converts.
+test_us_layout() {
+  scenario us_layout
+  mkdir -p "$S/Filme/Solo (1984)/Extras (1984)"
+  printf '<movie><year>1984</year></movie>\r\n%100s\r\n' "" >"$S/Filme/Solo (1984)/Extras (1984)/movie.xml"
+  make_settings
+  set_key Zieldb katalog.db
+  set_key "Table " MovieData
+  start
+  wait_row 7 "Such-StartPfad"
+  type_text "$(program_path "$S")\\Filme\\Solo (1984)\\Extras (1984) *"
+  key Enter
+  wait_row 3 '<DIR> ..'
+  wait_for '<DIR> Extras (1984)'
+  key Down
+  wait_row 24 'Zum Unterverzeichnis'
+  key F2
+  wait_row 8 '\FILME\SOLO (1984)\EXTRAS (1984)\'
+  key Enter
+  poll "screen | grep -qF 'Fehlerfrei :)'" 60 || fail "no Fehlerfrei :)"
+  key Escape
+  wait_row 25 "Weiter mit <Enter>"
+  key Enter
+  [ "$(wait_exit)" = 0 ] || fail "exit code $(cat "$S/exit.main")"
+  [ "$(sqlite3 "$S/Filme/Solo (1984)/Extras (1984)/katalog.db" 'SELECT Year FROM MovieData;')" = 1984 ] ||
+    fail "no row in the picked folder's database"
+  echo "PASS: on a US layout \"(1984) *\" types as shown and reaches the chooser"
+}
+
 # The lines of a key log on one line.
 keys_in() { tr -d '\r' <"$1" | tr '\n' ' ' | sed 's/ $//'; }
 
@@ -127,7 +157,7 @@ test_console_keys() {
   start main "wine vorla-keylog.exe keys.log"
   wait_for "Bereit."
   local k n=0
-  for k in Up F2 S-F10 C-PPage S-DC M-x Escape Tab BTab a A 1 '!' , C-c b; do
+  for k in Up F2 S-F10 C-PPage S-DC M-x Escape Tab BTab a A 1 '!' '(' '*' '#' '^' , C-c b; do
     key "$k"
     n=$((n + 1))
     # Ctrl+C gives no key under Wine; the next key shows the program is still there.
@@ -138,7 +168,7 @@ test_console_keys() {
   [ "$(wait_exit)" = 0 ] || fail "exit code $(cat "$S/exit.main")"
   local got
   got=$(keys_in "$RUN/keys.log")
-  [ "$got" = "0+72 0+60 0+93 0+132 0+83 0+45 27 9 0+15 97 65 49 33 44 98 0+134" ] ||
+  [ "$got" = "0+72 0+60 0+93 0+132 0+83 0+45 27 9 0+15 97 65 49 33 40 42 35 94 44 98 0+134" ] ||
     fail "keys: $got"
   echo "PASS: console keys decode as on Windows; Ctrl+C does not end the program"
 }

@@ -39,9 +39,11 @@ end_scenario() {
 }
 
 # start [window] [command, default "wine vorla-sql.exe"]: runs it in tmux, in the run
-# folder; its exit code lands in $S/exit.<window>.
+# folder; its exit code lands in $S/exit.<window>, its standard error in
+# $S/stderr.<window>: Wine writes messages of its own there (a drive's volume label it
+# cannot read), which on the terminal would push the screen a row down.
 start() {
   local name=${1:-main}
   shift || true
-  launch "$name" "WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all WINEDLLOVERRIDES='$WINEDLLOVERRIDES' ${*:-$PROGRAM_CMD}"
+  launch "$name" "WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all WINEDLLOVERRIDES='$WINEDLLOVERRIDES' ${*:-$PROGRAM_CMD} 2>>'$S/stderr.$name'"
 }
