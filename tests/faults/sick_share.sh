@@ -202,6 +202,8 @@ start_program VORLASQL_SHARE_TIMEOUT=3
 frozen=$SECONDS
 bounded_wait 15 'grep -q "^Vorla-SQL: " "$T/out"' || fail "$CASE: no line for scripts by the deadline"
 echo "$CASE: line for scripts after $((SECONDS - frozen)) s"
+# One deadline for the run, not one for each step that waits on the share.
+[ $((SECONDS - frozen)) -le 5 ] || fail "$CASE: the line for scripts came after $((SECONDS - frozen)) s"
 frozen_left
 check_kept "abgebrochen nach VORLASQL_SHARE_TIMEOUT"
 
