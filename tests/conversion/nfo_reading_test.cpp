@@ -217,6 +217,29 @@ TEST_F(NfoConversion, RealMovieFiles) {
   EXPECT_EQ(Query(query), expectedOn);
   // What counts as too little in a file does not change.
   EXPECT_EQ(run_.ScanCounters.EmptyXmlCount, emptyOff);
+
+  // The same files under their own names, as a media manager leaves them: with the
+  // setting each .nfo gives what it gave as MOVIE.XML; without it only the XML file is read,
+  // and the run counts the folders it would read.
+  std::string nfoOn, nfoOff;
+  int nfoFolders = 0;
+  n = 0;
+  for (const Case& c : cases) {
+    const std::string folder = "M" + std::string(n < 10 ? "0" : "") + std::to_string(n);
+    ++n;
+    fs::remove(Movies(folder + "/MOVIE.XML"));
+    fs::copy_file(find(c), Movies(folder + "/" + c.file));
+    const bool nfo = std::string_view(c.file).ends_with(".nfo");
+    nfoFolders += nfo;
+    nfoOn += folder + "|" + c.on.genre + "|" + c.on.rating + "|" + c.on.year + "\n";
+    if (!nfo) nfoOff += folder + "|" + c.off.genre + "|" + c.off.rating + "|" + c.off.year + "\n";
+  }
+  ConvertWith(true);
+  EXPECT_EQ(Query(query), nfoOn);
+  EXPECT_EQ(run_.NfoOnlyFolders, 0);
+  ConvertWith(false);
+  EXPECT_EQ(Query(query), nfoOff);
+  EXPECT_EQ(run_.NfoOnlyFolders, nfoFolders);
 }
 
 }  // namespace
