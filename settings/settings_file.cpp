@@ -160,6 +160,9 @@ KeyPlace FindKey(std::string_view bytes, const std::vector<LineSpan>& lines, std
 
 void AppendLine(std::string& out, std::string_view text, std::string_view lineEnd = "\r\n") {
   out += text;
+  // A CR the text ends in (an old comment's, from a last line ended by CR alone) stays
+  // text: behind it an LF alone would read as one CR LF line end.
+  if (lineEnd == "\n" && !text.empty() && text.back() == '\r') lineEnd = "\r\n";
   out += lineEnd;
 }
 

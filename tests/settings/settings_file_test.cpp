@@ -256,6 +256,9 @@ TEST_F(SettingsFileTest, KeyLinesAreRewrittenAndMissingKeysSectionsAndFilesAdded
        "; f\xC3\xBCr mich\n[Programm]\nQuelle = \"C:\\M\xC3\xBCller\\\"\nAutoStart = TRUE\n", "Quelle",
        "\"C:\\M\xFCller\\\""},
       {"empty file", "", "[Programm]\r\nPrintScreenNr = 4\r\n"},
+      // A CR alone at the file's end is the comment's: behind it an LF would make it a line end.
+      {"a last line ended by a CR alone keeps it in its comment",
+       "[Programm]\nPrintScreenNr=3 ; alt\r", "[Programm]\nPrintScreenNr = 4 ; alt\r\r\n"},
       {"the Table key keeps its blank", "[Programm]\r\ntable=Alt\r\n",
        "[Programm]\r\nTable  = MovieData\r\n", "Table ", "MovieData"},
   };
