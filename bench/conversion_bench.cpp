@@ -127,7 +127,8 @@ int Convert(const fs::path& tree, const fs::path& work) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  plat::SetUpProcessMemory(argv);  // as the program does
+  plat::RestartForHugePages(argv);  // as the program does
+  plat::SetUpProcessMemory();
   std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "floor" && argc == 3) return Floor(argv[2]);
   if (mode == "convert" && argc == 4) return Convert(argv[2], argv[3]);

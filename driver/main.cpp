@@ -56,7 +56,10 @@ int Finish(int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  plat::SetUpProcessMemory(argv);
+  // Memory in 2 MB pages where the system gives them, then the heap's bound for blocks
+  // that go back to the system (platform.h says what each step buys).
+  plat::RestartForHugePages(argv);
+  plat::SetUpProcessMemory();
   // The settings file's language, before the first text (--help's too).
   DeriveProgramPaths(plat::ProgramFilePath());
   ChooseLanguage(ReadLanguageSetting(SettingsPath));

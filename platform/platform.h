@@ -223,15 +223,20 @@ inline constexpr bool kWindows = true;
 inline constexpr bool kWindows = false;
 #endif
 
-// Called first thing, with main's argv: blocks of 4 MB and more come from the system and
-// go back to it when freed. Smaller ones stay in the heap, whose pages a later block
-// takes again: memory fresh from the system costs a trap per page first touched, some
-// ten microseconds under a hypervisor, and a conversion makes and drops many lists of a
-// few megabytes. glibc otherwise raises that bound to the largest block freed so far,
-// after which even its biggest lists stay in the heap, which each thread grows on its
-// own: the run's peak memory grew by a tenth. On Linux the program may start itself anew
-// here, once, for huge pages (same process, same arguments).
-void SetUpProcessMemory(char** argv);
+// Called first thing, with main's argv: on Linux, where the kernel gives huge pages on
+// request and glibc can take them (2.35 or later), starts the program anew once (same
+// process, same arguments) with glibc.malloc.hugetlb=1, so its memory comes in 2 MB pages:
+// a rebuild of 100 000 movies traps into the kernel less than half as often. Nothing
+// elsewhere, and nothing where the user set that tunable or the environment forbids it.
+void RestartForHugePages(char** argv);
+// Called next: blocks of 4 MB and more come from the system and go back to it when freed.
+// Smaller ones stay in the heap, whose pages a later block takes again: memory fresh from
+// the system costs a trap per page first touched, some ten microseconds under a
+// hypervisor, and a conversion makes and drops many lists of a few megabytes. glibc
+// otherwise raises that bound to the largest block freed so far, after which even its
+// biggest lists stay in the heap, which each thread grows on its own: the run's peak
+// memory grew by a tenth.
+void SetUpProcessMemory();
 
 // The program's arguments after its own name, as UTF-8 where the system knows their
 // encoding (POSIX passes the bytes as given, which need not be UTF-8).

@@ -313,12 +313,17 @@ void RestartWithHugePages(char** argv) {
 
 }  // namespace
 
-void SetUpProcessMemory(char** argv) {
+void RestartForHugePages(char** argv) {
 #if defined(__GLIBC__)
   RestartWithHugePages(argv);
-  mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
 #else
   (void)argv;
+#endif
+}
+
+void SetUpProcessMemory() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
 #endif
 }
 

@@ -123,6 +123,7 @@ void EndProcessNow(int exitCode) {
   ExitProcess(static_cast<UINT>(exitCode));
 }
 
-void SetUpProcessMemory(char**) {}
+void RestartForHugePages(char**) {}
+void SetUpProcessMemory() {}
 
 }  // namespace plat
