@@ -72,12 +72,13 @@ cache=$(realpath "$cache")
 
 # Every mount below the cache: the chroot's /proc and /dev, and what an interrupted
 # debootstrap left behind. Deepest first.
-unmount_all() {
+unmount_below() {
   local m
-  for m in $(awk -v c="$cache/" 'index($2, c) == 1 { print $2 }' /proc/mounts | sort -r); do
+  for m in $(awk -v c="$1/" 'index($2, c) == 1 { print $2 }' /proc/mounts | sort -r); do
     umount "$m" 2>/dev/null || umount -l "$m" || true
   done
 }
+unmount_all() { unmount_below "$cache"; }
 T=$(mktemp -d /tmp/vdistXXXXXX)
 cleanup() {
   local f
@@ -95,26 +96,33 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# remove_root DIR: a system folder goes only when nothing is mounted inside it.
+# remove_root DIR: a system folder goes only when nothing is mounted inside it; the
+# mounts of the systems still being made stay.
 remove_root() {
   [ -e "$1" ] || return 0
-  unmount_all
+  unmount_below "$1"
   ! grep -q " $1/" /proc/mounts || fail "still mounted below $1"
   rm -rf "$1"
 }
 
 # ---- the systems, made once
-# make_root SUITE ARCH: the folder is SUITE with the architecture's suffix.
+# make_root SUITE ARCH: the folder is SUITE with the architecture's suffix. A download
+# that failed (the mirror's answer lost, with six systems fetched at once) is tried once more.
 make_root() {
-  local suite=$1 arch=$2 name=$1${suffix[$2]} start=$SECONDS pid rc=0
+  local suite=$1 arch=$2 name=$1${suffix[$2]} start=$SECONDS pid rc try
   local dir=$cache/$name
-  remove_root "$dir.new"
-  timeout 1800 debootstrap --variant=minbase --arch="$arch" "$suite" "$dir.new" "$mirror" \
-    >"$cache/$name.log" 2>&1 &
-  pid=$!
-  echo "$pid" >"$T/$name.pid"
-  wait "$pid" || rc=$?
-  rm -f "$T/$name.pid"
+  for try in 1 2; do
+    remove_root "$dir.new"
+    rc=0
+    timeout 1800 debootstrap --variant=minbase --arch="$arch" "$suite" "$dir.new" "$mirror" \
+      >"$cache/$name.log" 2>&1 &
+    pid=$!
+    echo "$pid" >"$T/$name.pid"
+    wait "$pid" || rc=$?
+    rm -f "$T/$name.pid"
+    [ "$rc" != 0 ] && grep -q "^E: Couldn't download" "$cache/$name.log" || break
+    echo "$name: a download failed, debootstrap again"
+  done
   if [ "$rc" != 0 ]; then
     tail -n 20 "$cache/$name.log" >&2
     return 1
