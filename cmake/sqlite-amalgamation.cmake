@@ -7,8 +7,11 @@ endif()
 add_library(vorla_sqlite STATIC ${VORLA_SQLITE_DIR}/sqlite3.c)
 # Third-party code: our warning flags do not apply.
 set_property(TARGET vorla_sqlite PROPERTY COMPILE_OPTIONS -w)
-# Without HAVE_USLEEP the engine sleeps whole seconds where it is asked for milliseconds.
-target_compile_definitions(vorla_sqlite PRIVATE SQLITE_OMIT_LOAD_EXTENSION SQLITE_DQS=0
-                           $<$<NOT:$<BOOL:${WIN32}>>:HAVE_USLEEP=1>)
+target_compile_definitions(vorla_sqlite PRIVATE SQLITE_OMIT_LOAD_EXTENSION SQLITE_DQS=0)
+# Without it SQLite's sleep on POSIX rounds up to whole seconds, and each short wait for a
+# busy database takes a second (Windows sleeps in milliseconds anyway).
+if(NOT WIN32)
+  target_compile_definitions(vorla_sqlite PRIVATE HAVE_USLEEP=1)
+endif()
 target_include_directories(vorla_sqlite SYSTEM PUBLIC ${VORLA_SQLITE_DIR})
 target_link_libraries(vorla_conversion PUBLIC vorla_sqlite)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs with apt-get what building and testing need, when it is missing.
+# Installs with apt-get what building and testing need, when it is missing. A name with
+# an architecture (libicu-dev:arm64) adds that architecture to dpkg first.
 set -euo pipefail
 pkgs=(g++ cmake make pkg-config libsqlite3-dev libicu-dev libgtest-dev googletest
       tmux sqlite3 locales clang-14 libclang-rt-14-dev
@@ -12,6 +13,13 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  for p in "${missing[@]}"; do
+    arch=${p#*:}
+    if [ "$arch" != "$p" ] && [ "$arch" != "$(dpkg --print-architecture)" ] &&
+       ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+      dpkg --add-architecture "$arch"
+    fi
+  done
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

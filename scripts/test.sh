@@ -28,8 +28,9 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 bash scripts/fuzz.sh 20
 VORLA_LINUX_PROGRAM=$PWD/build-asan/vorla-sql bash scripts/windows-test.sh
 # The release packages, made from this run's Windows program and the self-contained Linux
-# program (built in build-package/), unpacked and run; the Linux one also on minimal
-# Debian 12 and 13 (kept in build-distro/), its output compared with this run's.
+# programs (built in build-package/, build-package-arm64/, build-package-armhf/), unpacked
+# and run; the Linux ones on minimal Debian 12 and 13 of their architecture (kept in
+# build-distro/; ARM through qemu-user), their output compared with this run's.
 VORLA_PACKAGE_LINUX=$PWD/build-package/vorla-sql VORLA_PACKAGE_WINDOWS=$PWD/build-win/vorla-sql.exe \
   VORLA_DEV_PROGRAM=$PWD/build-asan/vorla-sql \
   bash tests/package/package_test.sh

@@ -3,6 +3,12 @@
 # SQLite compiled in as on Windows, ICU linked statically with its data cut down to the
 # collation, the C++ and GCC run-time libraries linked statically. The development build
 # uses the system's SQLite and ICU.
+# On 32-bit systems (armhf) file sizes, inode numbers, folder offsets and times are 64-bit
+# too: else stat and readdir fail with EOVERFLOW on files over 2 GiB, on shares that give
+# 64-bit inode numbers, and on file times after 2038.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  add_compile_definitions(_FILE_OFFSET_BITS=64 _TIME_BITS=64)
+endif()
 option(VORLA_PORTABLE "Self-contained program: SQLite, ICU and the C++ run time built in" OFF)
 find_package(PkgConfig REQUIRED)
 if(NOT VORLA_PORTABLE)
@@ -25,6 +31,7 @@ if(VORLA_PORTABLE)
   add_custom_command(OUTPUT ${ICU_DAT}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icu
     COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/icu-collation-data.sh ${VORLA_ICU_DATA_A} ${ICU_DAT}
+            ${CMAKE_OBJCOPY}
     DEPENDS ${VORLA_ICU_DATA_A} ${CMAKE_SOURCE_DIR}/scripts/icu-collation-data.sh
     COMMENT "ICU data cut down to the collation")
   configure_file(${CMAKE_SOURCE_DIR}/platform/posix/icu_collation_data.c.in

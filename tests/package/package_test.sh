@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# The release packages as a user gets them: scripts/package.sh makes both (over an old
-# dist/ folder), each is unpacked into a fresh folder and run there - Linux natively,
-# Windows under Wine: first start (the settings file is made), then an unattended
-# conversion of the packed sample tree into a database. The Linux program needs nothing
-# but glibc 2.34; tests/package/distro_test.sh then runs the tar.gz on minimal Debian 12
-# and 13 and compares its output with the development build's (VORLA_DEV_PROGRAM,
+# The release packages as a user gets them: scripts/package.sh makes them all (over an
+# old dist/ folder), the x86-64 Linux and the Windows one are unpacked into a fresh folder
+# and run there - Linux natively, Windows under Wine: first start (the settings file is
+# made), then an unattended conversion of the packed sample tree into a database. Every
+# Linux program (x86-64, arm64, armhf) needs nothing but glibc 2.34;
+# tests/package/distro_test.sh then runs each tar.gz on minimal Debian 12 and 13 of its
+# architecture and compares its output with the development build's (VORLA_DEV_PROGRAM,
 # default build-asan/vorla-sql).
-# VORLA_PACKAGE_LINUX / VORLA_PACKAGE_WINDOWS pass programs already built to package.sh.
+# VORLA_PACKAGE_LINUX (_ARM64, _ARMHF) / VORLA_PACKAGE_WINDOWS pass programs already
+# built to package.sh.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 ROOT=$PWD
@@ -18,28 +20,34 @@ SNAME=package
 fail() { echo "FAIL [package]: $*" >&2; exit 1; }
 
 version=$(sed -n 's/^project(VorlaSQL VERSION \([0-9][0-9.]*\)[ )].*/\1/p' CMakeLists.txt)
+archs=(arm64 armhf x86_64)
+tarballs=()
+for a in "${archs[@]}"; do tarballs+=("$T/dist/vorla-sql-$version-linux-$a.tar.gz"); done
 tarball=$T/dist/vorla-sql-$version-linux-x86_64.tar.gz
 zipfile=$T/dist/vorla-sql-$version-windows-x64.zip
 
-# An old dist/: a package of another version and a broken one of this version.
+# An old dist/: packages of another version and a broken one of this version.
 mkdir -p "$T/dist"
 echo old >"$T/dist/vorla-sql-0.1-linux-x86_64.tar.gz"
+echo old >"$T/dist/vorla-sql-0.1-linux-armhf.tar.gz"
 echo stale >"$zipfile"
 VORLA_DIST=$T/dist bash scripts/package.sh >"$T/package.log" 2>&1 || { cat "$T/package.log" >&2; fail "package.sh failed"; }
-[ "$(ls "$T/dist")" = "$(printf '%s\n' "${tarball##*/}" "${zipfile##*/}")" ] || fail "dist holds: $(ls "$T/dist")"
+[ "$(ls "$T/dist")" = "$(printf '%s\n' "${tarballs[@]##*/}" "${zipfile##*/}")" ] || fail "dist holds: $(ls "$T/dist")"
 
 # What is in them: the program, the user's guide in English and German, the whole sample
 # tree, no settings file.
-tar -tzf "$tarball" | sort >"$T/tar.list"
-unzip -Z1 "$zipfile" | sort >"$T/zip.list"
 (cd "$ROOT" && find sample | sort) >"$T/sample.list"
-for f in vorla-sql/vorla-sql vorla-sql/README.txt vorla-sql/LIESMICH.txt; do
-  grep -qx "$f" "$T/tar.list" || fail "no $f in the tarball"
+for a in "${archs[@]}"; do
+  tar -tzf "$T/dist/vorla-sql-$version-linux-$a.tar.gz" | sort >"$T/$a.list"
+  for f in vorla-sql/vorla-sql vorla-sql/README.txt vorla-sql/LIESMICH.txt; do
+    grep -qx "$f" "$T/$a.list" || fail "no $f in the $a tarball"
+  done
 done
+unzip -Z1 "$zipfile" | sort >"$T/zip.list"
 for f in vorla-sql/vorla-sql.exe vorla-sql/README.txt vorla-sql/LIESMICH.txt; do
   grep -qx "$f" "$T/zip.list" || fail "no $f in the zip"
 done
-for l in tar zip; do
+for l in "${archs[@]}" zip; do
   diff <(sed -n 's|^vorla-sql/\(sample\)|\1|p' "$T/$l.list" | sed 's|/$||' | sort) "$T/sample.list" >&2 ||
     fail "the $l package's sample tree differs from sample/"
   ! grep -qi '\.ini$' "$T/$l.list" || fail "a settings file in the $l package"
@@ -66,6 +74,21 @@ for g in README LIESMICH; do
 done
 grep -q '^(Deutsch: LIESMICH.txt)$' "$T/README.linux" && grep -q '^(English: README.txt)$' "$T/LIESMICH.linux" ||
   fail "README.txt is not the English guide or LIESMICH.txt not the German one"
+# Each Linux program is built for its architecture and needs nothing but glibc (its
+# dynamic loader, libc, libm), no symbol newer than glibc 2.34.
+declare -A machine=([x86_64]="Advanced Micro Devices X86-64" [arm64]=AArch64 [armhf]=ARM)
+declare -A loader=([x86_64]=ld-linux-x86-64.so.2 [arm64]=ld-linux-aarch64.so.1 [armhf]=ld-linux-armhf.so.3)
+for a in "${archs[@]}"; do
+  prog=$T/$a/vorla-sql/vorla-sql
+  mkdir -p "$T/$a" && tar -C "$T/$a" -xzf "$T/dist/vorla-sql-$version-linux-$a.tar.gz" vorla-sql/vorla-sql
+  [ "$(readelf -h "$prog" | sed -n 's/^ *Machine: *//p')" = "${machine[$a]}" ] ||
+    fail "the $a program is for $(readelf -h "$prog" | sed -n 's/^ *Machine: *//p')"
+  needed=$(readelf -d "$prog" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
+  [ "$needed" = "${loader[$a]} libc.so.6 libm.so.6 " ] || fail "the $a program needs $needed"
+  newest=$(readelf -W --dyn-syms "$prog" | grep -o 'GLIBC_[0-9.]*' | sort -uV | tail -1)
+  [ "$(printf '%s\n' "$newest" GLIBC_2.34 | sort -V | tail -1)" = GLIBC_2.34 ] ||
+    fail "the $a program needs $newest"
+done
 
 # Linux: unpacked and run where it lies.
 mkdir -p "$T/lin" "$T/xdg" && chmod 700 "$T/xdg"
@@ -73,12 +96,6 @@ tar -C "$T/lin" -xzf "$tarball"
 LIN=$T/lin/vorla-sql
 [ -x "$LIN/vorla-sql" ] || fail "the Linux program is not executable"
 [ "$("$LIN/vorla-sql" --version | head -1)" = "Vorla-SQL $version" ] || fail "--version: $("$LIN/vorla-sql" --version)"
-# Nothing but glibc, and no symbol newer than glibc 2.34.
-needed=$(objdump -p "$LIN/vorla-sql" | awk '$1 == "NEEDED" { print $2 }' | sort | tr '\n' ' ')
-[ "$needed" = "ld-linux-x86-64.so.2 libc.so.6 libm.so.6 " ] || fail "the Linux program needs $needed"
-newest=$(objdump -T "$LIN/vorla-sql" | grep -o 'GLIBC_[0-9.]*' | sort -uV | tail -1)
-[ "$(printf '%s\n' "$newest" GLIBC_2.34 | sort -V | tail -1)" = GLIBC_2.34 ] ||
-  fail "the Linux program needs $newest"
 linux_run() {
   local rc=0
   (cd "$LIN" && XDG_RUNTIME_DIR=$T/xdg ./vorla-sql </dev/null >/dev/null 2>"$T/lin.err") || rc=$?
@@ -103,7 +120,8 @@ first_start_and_convert() {
 }
 first_start_and_convert Linux "$LIN" "C:${LIN//\//\\}" linux_run
 echo "PASS: the Linux package unpacks, starts and converts its sample tree ($rows rows)"
-bash tests/package/distro_test.sh "$tarball" "${VORLA_DEV_PROGRAM:-$ROOT/build-asan/vorla-sql}"
+bash tests/package/distro_test.sh "${VORLA_DEV_PROGRAM:-$ROOT/build-asan/vorla-sql}" "$tarball" \
+  "$T/dist/vorla-sql-$version-linux-arm64.tar.gz" "$T/dist/vorla-sql-$version-linux-armhf.tar.gz"
 
 # Windows: unzipped and run under Wine with a prefix of its own.
 mkdir -p "$T/win"
