@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <future>
 
 #include "base/text_file.h"
 #include "conversion/rerun_trust.h"

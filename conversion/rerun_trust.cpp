@@ -7,7 +7,6 @@
 
 StampTrust TrustOf(std::string_view fileSystem, bool network) {
   StampTrust trust;
-  trust.FileSystem = std::string(fileSystem);
   if (network) return trust;
   // Their times have nanoseconds, a change time of their own, and file numbers that stay
   // with a file across mounts; a folder's times change with every name in it.
@@ -39,18 +38,4 @@ ReadAgain CompareStamps(const FileStamp& kept, const FileStamp& now, bool folder
   // files keep their numbers.
   if (now.Index != kept.Index) return ReadAgain::FileNumber;
   return ReadAgain::No;
-}
-
-std::string_view ReadAgainName(ReadAgain reason) {
-  switch (reason) {
-    case ReadAgain::No: return "unchanged";
-    case ReadAgain::FileSystem: return "file system";
-    case ReadAgain::UnknownTime: return "unknown time";
-    case ReadAgain::Racy: return "racy";
-    case ReadAgain::Size: return "size";
-    case ReadAgain::WriteTime: return "write time";
-    case ReadAgain::ChangeTime: return "change time";
-    case ReadAgain::FileNumber: return "file number";
-  }
-  return "?";
 }

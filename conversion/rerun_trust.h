@@ -12,7 +12,6 @@
 
 // What the start folder's file system shows of a change, fixed at the start of a run.
 struct StampTrust {
-  std::string FileSystem;    // its type as the system names it; empty: unknown
   bool Files = false;        // a file's size and times show every change of its content
   bool Folders = false;      // a folder's times show every name added, removed or renamed
   bool ChangeTimes = false;  // the change time is its own, not the last-write time again
@@ -37,5 +36,3 @@ enum class ReadAgain : uint8_t {
 // on the file system's clock, less a margin).
 ReadAgain CompareStamps(const FileStamp& kept, const FileStamp& now, bool folder,
                         const StampTrust& trust, int64_t trustedBefore);
-// The reason's name, for tests and the benchmark.
-std::string_view ReadAgainName(ReadAgain reason);

@@ -76,7 +76,7 @@ std::atomic<const Imitation*> gImitation{nullptr};
 
 void SetImitation(const Imitation* imitation) { gImitation.store(imitation); }
 
-void ImitatedFileSystem(std::string_view, FileSystemInfo& out) {
+void ImitatedFileSystem(FileSystemInfo& out) {
   const Imitation* im = gImitation.load();
   if (!im || im->name.empty()) return;
   out.name = im->name;

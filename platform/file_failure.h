@@ -66,7 +66,7 @@ struct Imitation {
 // The imitation in force from now on; nullptr: none. The caller keeps it alive meanwhile.
 void SetImitation(const Imitation* imitation);
 // What FolderFileSystem gives under the imitation; the real answer when there is none.
-void ImitatedFileSystem(std::string_view folder, FileSystemInfo& out);
+void ImitatedFileSystem(FileSystemInfo& out);
 // An entry's stamps as the imitated file system shows them.
 void ImitatedStamps(DirEntry& entry);
 

@@ -77,15 +77,17 @@ std::string MountType(const std::string& host) {
   return bestType;
 }
 
-bool IsNetworkFuse(const std::string& host) {
+// A FUSE mount type (from the mount table) of a file system on another machine.
+bool IsNetworkFuseType(std::string_view type) {
   static const char* const kNetworkTypes[] = {
       "fuse.sshfs", "fuse.rclone", "fuse.s3fs", "fuse.glusterfs", "fuse.davfs2",
       "fuse.gvfsd-fuse", "fuse.smbnetfs", "fuse.curlftpfs", "fuse.ceph-fuse"};
-  const std::string type = MountType(host);
   for (const char* t : kNetworkTypes)
     if (type == t) return true;
   return false;
 }
+
+bool IsNetworkFuse(const std::string& host) { return IsNetworkFuseType(MountType(host)); }
 
 }  // namespace
 
@@ -142,8 +144,8 @@ bool FolderFileSystem(std::string_view folder, FileSystemInfo& out) {
   // A file system the mount table does not name (a mount made since in another
   // namespace) is one of no known kind: nothing of it is trusted.
   if (type == 0x65735546 && out.name.rfind("fuse", 0) != 0) out.name = "fuse";
-  out.network = IsNetworkMagic(type) || (type == 0x65735546 && IsNetworkFuse(host));
-  ImitatedFileSystem(folder, out);
+  out.network = IsNetworkMagic(type) || (type == 0x65735546 && IsNetworkFuseType(out.name));
+  ImitatedFileSystem(out);
   return true;
 }
 
