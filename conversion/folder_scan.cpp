@@ -12,6 +12,7 @@
 #include "base/path_helpers.h"
 #include "base/texts.h"
 #include "conversion/conversion_steps.h"
+#include "conversion/folder_listing.h"
 #include "conversion/kept_reads.h"
 #include "conversion/nfo_reading.h"
 #include "conversion/run_report.h"
@@ -140,7 +141,7 @@ struct Below {
   uint32_t kept = kNotKept;  // the subfolder's entry in the kept file
   std::string base;          // its path
   Described listing;         // what its listing gives so far
-  plat::ReadAlong along;     // its files read along
+  ReadAlong along;     // its files read along
 };
 
 // One walk of the tree: the folders found so far and what makes membership fast.
@@ -319,9 +320,9 @@ bool KnownNames(const ReadPlan& plan, uint32_t index, const FileStamp& stamp,
 
 // The file's text taken apart on the worker that read it: only the values stay, packed
 // into reads, each name's place in readAt.
-plat::ReadAlong FilesAlong(const std::string& base, const ReadPlan& plan, std::string& reads,
+ReadAlong FilesAlong(const std::string& base, const ReadPlan& plan, std::string& reads,
                            std::vector<std::pair<std::string, uint64_t>>& readAt) {
-  plat::ReadAlong along;
+  ReadAlong along;
   along.limit = kMovieTextLimit;
   along.want = [&](const plat::DirEntry& e) {
     if (!IsInformationFile(e, plan.input.ReadNfo)) return false;
@@ -343,9 +344,9 @@ plat::ReadAlong FilesAlong(const std::string& base, const ReadPlan& plan, std::s
 
 // The same for a listing, which with the few workers of a local disk also describes or
 // lists its subfolders where it can, so they need no job of their own.
-plat::ReadAlong ReadAlongFor(const std::string& base, const ReadPlan& plan, Listing& listing,
+ReadAlong ReadAlongFor(const std::string& base, const ReadPlan& plan, Listing& listing,
                              Below& below) {
-  plat::ReadAlong along = FilesAlong(base, plan, listing.reads, listing.readAt);
+  ReadAlong along = FilesAlong(base, plan, listing.reads, listing.readAt);
   if (!plan.describeBelow) return along;
   // Without a kept file every file is read and every movie folder listed.
   along.opensFirst = !plan.kept || plan.kept->old.empty();
@@ -371,7 +372,7 @@ plat::ReadAlong ReadAlongFor(const std::string& base, const ReadPlan& plan, List
       take(std::move(entries));
     };
   }
-  along.below = [&, enter](const plat::DirEntry& e) -> const plat::ReadAlong* {
+  along.below = [&, enter](const plat::DirEntry& e) -> const ReadAlong* {
     if (!IsSubfolder(e)) return nullptr;  // the walk does not go there
     enter(e);
     below.along = FilesAlong(below.base, plan, below.listing.reads, below.listing.readAt);
@@ -395,7 +396,7 @@ bool RecallListing(const std::string& base, const FileStamp& stamp, const ReadPl
   if (!plan.kept) return false;
   thread_local std::vector<std::string_view> names;
   if (!KnownNames(plan, index, stamp, names) ||
-      !plat::DescribeListed(base, names, MatchesInfoPattern, listing.entries))
+      !DescribeListed(base, names, MatchesInfoPattern, listing.entries))
     return false;
   listing.listed = listing.onlyFiles = listing.recalled = true;
   return true;
@@ -415,14 +416,14 @@ Listing ListEntries(const std::string& base, const StartFolderCheck& start, bool
   const uint32_t kept = plan && plan->kept && !isStart
                             ? FindKept(*plan->kept, plan->input, base, true)
                             : kNotKept;
-  plat::ReadAlong along;
+  ReadAlong along;
   Below below;
   if (!isStart && plan && RecallListing(base, stamp, *plan, kept, listing)) {
     // Its files are asked for one by one already; those changed are read at their turn.
   } else {
     if (plan) along = ReadAlongFor(base, *plan, listing, below);
-    listing.listed = plat::ListFolder(base, MatchesInfoPattern, listing.entries,
-                                      plan ? &along : nullptr, &listing.onlyFiles);
+    listing.listed = ListWalkFolder(base, MatchesInfoPattern, listing.entries,
+                                    plan ? &along : nullptr, listing.onlyFiles);
   }
   if (plan && plan->kept) listing.rank = KeptRank(*plan->kept, kept, true);
   if (!listing.listed) {

@@ -50,6 +50,14 @@ struct DirEntry {
   // POSIX: last status change; Windows: creation, new for a file put in place anew
   int64_t changeTimeNs = 0;  // ns since 1970-01-01 UTC
   FolderId fileId;           // a file's identity (device and inode)
+  // What an open folder's listing tells (NextEntry): the name's bytes on the host where
+  // they are not `name` itself (two host spellings may share one program name), the kind
+  // the listing shows without a status call, whether the status is in, and a folder's
+  // link count (POSIX; 2: it holds no folder where the file system counts them; 0 unknown).
+  std::string hostName;
+  enum class Kind : uint8_t { Unknown, File, Folder, Link, Other } kind = Kind::Unknown;
+  bool described = false;
+  uint32_t links = 0;
 };
 
 // How a file call failed. The caller decides what each kind means: a folder that is
@@ -74,48 +82,38 @@ const FileFailure& LastFileFailure();
 // ".." first (folders whose time may be unknown). False when the folder cannot be
 // listed or its listing broke off midway (never a shortened list).
 bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out);
-// What a listing reads along where that spares opening each file by its path again
-// (POSIX: through the folder the listing has open; nothing on Windows, and nothing under
-// a test's fault layer, which watches the one usual way). For each regular file kept
-// that `want` accepts, `took` gets its first bytes, as many as the listing gave its size
-// but at most `limit`, and whether the file is longer than limit. A file that cannot be
-// opened or read is left out: whoever needs it opens it the usual way.
-// The same way, a subfolder whose names the caller knows (names gives them, false when
-// it knows none) is described as DescribeListed would, each name asked for through the
-// open folder; described gets the entries, "." and ".." left out. Else, where below
-// gives a ReadAlong for it (nullptr: none), a subfolder that holds no folder is listed
-// as ListFolder would with that ReadAlong, through the open folder; listed gets the
-// entries ("." and ".." left out) and onlyFiles. A subfolder where either fails is left
-// to the caller.
-struct ReadAlong {
-  std::function<bool(const DirEntry&)> want;
-  std::function<void(const DirEntry&, std::string_view bytes, bool longer)> took;
-  size_t limit = 0;
-  std::function<bool(const DirEntry& folder, std::vector<std::string_view>& names)> names;
-  std::function<void(const DirEntry& folder, std::vector<DirEntry>&& entries)> described;
-  std::function<const ReadAlong*(const DirEntry& folder)> below;
-  std::function<void(const DirEntry& folder, std::vector<DirEntry>&& entries, bool onlyFiles)> listed;
-  // Most files are wanted and most subfolders listed below: each is opened before it is
-  // asked for, which spares the kernel a second lookup of its name.
-  bool opensFirst = false;
-};
-// The same for "<folder>\*", keeping only the folders and the entries whose program-form
-// name keepName accepts. What the listing itself shows to be a file left out is asked
-// nothing more: a movie folder's videos and pictures cost a tree walk no status call.
-// onlyFiles: set to whether everything left out was shown by the listing itself to be
-// a file that is not a link; then the entries kept name all there is to keep for as long
-// as no name in the folder changes (false on Windows, where no listing is spared).
-bool ListFolder(std::string_view folder, bool (*keepName)(std::string_view name),
-                std::vector<DirEntry>& out, const ReadAlong* along = nullptr,
-                bool* onlyFiles = nullptr);
-// What that ListFolder gives, for a folder whose names are known to be as they were
-// when it gave exactly `names` (sorted, "." and ".." left out): each name is asked for
-// by itself, the folder is not read. False when a name cannot be asked for exactly (it
-// is gone, fails, or has more than one reading on the host): the caller lists the
-// folder, which tells the truth. Nothing is spared on Windows or under a test's fault
-// layer.
-bool DescribeListed(std::string_view folder, const std::vector<std::string_view>& names,
-                    bool (*keepName)(std::string_view name), std::vector<DirEntry>& out);
+// ---- folders opened for a tree walk
+// A walk reads a folder through its open handle: its entries, each name's status and its
+// files, asked relative to it, with no path resolved again. What to read, in which order
+// and what to spare is the walk's (conversion/); here is only what the system does. A
+// test's fault layer meets each of these calls as it meets the usual ones, asked with
+// the program path the call has: List at opening (a listing may break off after some
+// entries), Stat for DescribeAt and LookUpAt, Open and Read for OpenFileAt.
+struct Folder;  // opaque handle
+struct File;
+// A folder by its program path (ending in a backslash); nullptr, the failure noted, when
+// it cannot be opened.
+Folder* OpenFolder(std::string_view folder);
+// The subfolder `sub` of an open folder, as NextEntry or DescribeAt gave it; with
+// describe, its status comes through the opened folder into sub.
+Folder* OpenFolderAt(Folder* parent, DirEntry& sub, bool describe);
+void CloseFolder(Folder* folder);
+// The next entry ("." and ".." left out), in the system's order. Its name, hostName and
+// listed kind are set; where the system lists them with it (Windows), its status too,
+// and described is true. End when the listing is through; Failed, the failure noted,
+// when it broke off (never the end of the folder).
+enum class Next : uint8_t { Entry, End, Failed };
+Next NextEntry(Folder* folder, DirEntry& out);
+// The entry's status, asked by its host name through the folder: links followed, a
+// dangling link an empty file. False, the failure noted, when it cannot be asked.
+bool DescribeAt(Folder* folder, DirEntry& entry);
+// A program name known from an earlier listing, asked for by itself and described. False
+// when it cannot be asked exactly (gone, failing, or more than one host reading of it):
+// the caller lists the folder, which tells the truth.
+bool LookUpAt(Folder* folder, std::string_view name, DirEntry& out);
+// The entry's file opened to read; with describe, its status comes through the open file
+// into entry. nullptr, the failure noted, when it cannot be opened or is no regular file.
+File* OpenFileAt(Folder* folder, DirEntry& entry, bool describe);
 
 // The one entry a path names (no wildcards), with its name as stored on disk.
 bool FindEntry(std::string_view path, DirEntry& out);

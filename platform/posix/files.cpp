@@ -51,33 +51,6 @@ bool FailInjected(const InjectedFault& fault) {
   return NoteFileFailure(fault.kind, InjectedReason(fault.kind));
 }
 
-// Whether a test's fault layer wants a call of the listing's own (a file read along, a
-// subfolder listed or described through it) to fail or to wait: asked with the program
-// path the call would have, as the usual calls ask. A call that is to fail is left to the
-// caller, which meets the fault again at its own call, as it would meet a sick share.
-// A listing to break off after some names comes back as the fault, to be met by the
-// listing itself.
-bool FaultMeets(FileCall call, std::string_view programFolder, std::string_view name,
-                std::string_view tail = {}, InjectedFault* listing = nullptr) {
-  if (!FaultHookSet()) return false;
-  std::string path;
-  path.reserve(programFolder.size() + name.size() + tail.size());
-  path.append(programFolder).append(name).append(tail);
-  const InjectedFault fault = AskFaultHook(call, path);
-  if (listing && fault.kind != FailKind::None && fault.after > 0) {
-    *listing = fault;
-    return false;
-  }
-  return fault.kind != FailKind::None;
-}
-
-// A read that a test's fault breaks off after that many bytes; SIZE_MAX: none.
-size_t ReadFaultAfter(std::string_view programFolder, std::string_view name) {
-  if (!FaultHookSet()) return SIZE_MAX;
-  const InjectedFault fault = AskFaultHook(FileCall::Read, std::string(programFolder).append(name));
-  return fault.kind == FailKind::None ? SIZE_MAX : fault.after;
-}
-
 int64_t FileTimeOf(const struct timespec& t) {
   return kUnixEpochAsFileTime + static_cast<int64_t>(t.tv_sec) * 10000000 + t.tv_nsec / 100;
 }
@@ -89,8 +62,8 @@ int64_t NsOf(const struct timespec& t) {
 bool IsGone(int err) { return err == ENOENT || err == ENOTDIR; }
 
 // Entry data from a status.
-void EntryOf(const struct stat& st, std::string programName, DirEntry& out) {
-  out.name = std::move(programName);
+// The status into an entry whose name is set.
+void StampsOf(const struct stat& st, DirEntry& out) {
   out.attributes = 0;
   if (S_ISDIR(st.st_mode)) out.attributes |= AttrDirectory;
   else if (!S_ISREG(st.st_mode)) out.attributes |= AttrSystem;
@@ -107,54 +80,24 @@ void EntryOf(const struct stat& st, std::string programName, DirEntry& out) {
   ImitatedStamps(out);
 }
 
-// Entry data of a name in an open folder; links are followed, a dangling one is a file.
-// links: its link count, where wanted.
-bool DescribeEntry(int dirFd, const char* hostName, std::string programName, DirEntry& out,
-                   uint64_t* links = nullptr) {
-  struct stat st;
-  if (fstatat(dirFd, hostName, &st, 0) != 0) {
-    if (fstatat(dirFd, hostName, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    st.st_mode = S_IFREG;
-    st.st_size = 0;
-  }
-  if (links) *links = static_cast<uint64_t>(st.st_nlink);
-  EntryOf(st, std::move(programName), out);
+void EntryOf(const struct stat& st, std::string programName, DirEntry& out) {
+  out.name = std::move(programName);
+  StampsOf(st, out);
+}
+
+// The status of a name in an open folder; links are followed, a dangling one is a file.
+bool StatAt(int dirFd, const char* hostName, struct stat& st) {
+  if (fstatat(dirFd, hostName, &st, 0) == 0) return true;
+  if (fstatat(dirFd, hostName, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  st.st_mode = S_IFREG;
+  st.st_size = 0;
   return true;
 }
 
-// A descriptor closed when it goes out of scope.
-class OpenFd {
- public:
-  OpenFd() = default;
-  explicit OpenFd(int fd) : fd_(fd) {}
-  ~OpenFd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  OpenFd(const OpenFd&) = delete;
-  OpenFd& operator=(const OpenFd&) = delete;
-  int Get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
-  void Reset(int fd) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_ = -1;
-};
-
-// The entry opened before it is asked for, where the caller will most likely read it:
-// the status then comes through the descriptor, and the kernel looks the name up once
-// instead of twice. Nothing open when it cannot be opened; the caller then asks by name.
-bool OpenAndDescribe(int dirFd, const char* hostName, int flags, std::string& programName,
-                     DirEntry& out, OpenFd& opened, uint64_t& links) {
-  opened.Reset(openat(dirFd, hostName, flags | O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+// Entry data of a name in an open folder.
+bool DescribeEntry(int dirFd, const char* hostName, std::string programName, DirEntry& out) {
   struct stat st;
-  if (opened.Get() < 0 || fstat(opened.Get(), &st) != 0) {
-    opened.Reset(-1);
-    return false;
-  }
-  links = static_cast<uint64_t>(st.st_nlink);
+  if (!StatAt(dirFd, hostName, st)) return false;
   EntryOf(st, std::move(programName), out);
   return true;
 }
@@ -245,43 +188,6 @@ class FolderReader {
 #endif
 };
 
-// Reads a listed file through the listing's open folder, trusting the size the listing
-// just gave, as an open trusts its own status call.
-void ReadOpenFile(int fd, const DirEntry& entry, const ReadAlong& along, size_t breakAfter) {
-  // One buffer per thread for the run; an unusually large file does not keep its block.
-  thread_local std::string buffer;
-  const size_t size = static_cast<size_t>(std::min<uint64_t>(entry.size, along.limit));
-  if (buffer.capacity() > (1u << 20) && size <= (1u << 20)) std::string().swap(buffer);
-  buffer.resize(size);
-  size_t have = 0;
-  bool failed = false;
-  while (have < size) {
-    if (have >= breakAfter) {
-      failed = true;
-      break;
-    }
-    const ssize_t n = read(fd, buffer.data() + have, std::min(size, breakAfter) - have);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failed = n < 0;
-      break;
-    }
-    have += static_cast<size_t>(n);
-  }
-  if (!failed) along.took(entry, std::string_view(buffer.data(), have), entry.size > along.limit);
-}
-
-void ReadAlongFile(int dirFd, const char* hostName, const DirEntry& entry, const ReadAlong& along,
-                   size_t breakAfter) {
-  const OpenFd fd(openat(dirFd, hostName, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.Get() >= 0) ReadOpenFile(fd.Get(), entry, along, breakAfter);
-}
-
-// Whether the listing's type shows the entry cannot be a folder (a link may lead to one).
-bool SurelyNoFolder(unsigned char type) {
-  return type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN;
-}
-
 // Windows lists "." and ".." first in every folder but a drive's root. They are
 // folders by definition; nobody asks their time, so no lookup is spent on them.
 template <class Matches>
@@ -297,140 +203,33 @@ void AddDots(std::vector<DirEntry>& out, size_t first, const Matches& matches) {
   out.insert(out.begin() + static_cast<std::ptrdiff_t>(first), dots.begin(), dots.end());
 }
 
-// DescribeListed's work on a folder at hostPrefix (empty or ending in "/", relative to
-// dirFd); noteFolder(entry, hostName) hears of each subfolder.
-template <class NoteFolder>
-bool DescribeNames(int dirFd, const std::string& hostPrefix, std::string_view programFolder,
-                   const std::vector<std::string_view>& names,
-                   bool (*keepName)(std::string_view), std::vector<DirEntry>& out,
-                   const NoteFolder& noteFolder) {
-  thread_local std::string path, candidates[2];
-  for (size_t i = 0; i < names.size(); ++i) {
-    const std::string_view name = names[i];
-    // Sorted and unique, as a listing gives them: two host names of one program name
-    // cannot be told apart by asking.
-    if (name.empty() || name == "." || name == ".." || (i > 0 && names[i - 1] >= name))
-      return false;
-    if (posix::HostNameCandidates(name, candidates) != 1 ||
-        posix::ProgramName(candidates[0]) != name)
-      return false;
-    path.assign(hostPrefix).append(candidates[0]);
-    DirEntry entry;
-    if (FaultMeets(FileCall::Stat, programFolder, name) ||
-        !DescribeEntry(dirFd, path.c_str(), std::string(name), entry))
-      return false;
-    if (entry.attributes & AttrDirectory) noteFolder(entry, candidates[0]);
-    else if (!keepName(entry.name)) return false;
-    out.push_back(std::move(entry));
-  }
-  return true;
-}
-
-// A subfolder the listing's caller knows the names of, described through the listing's
-// open folder: no path to resolve, no lookup from the root, no job of its own.
-bool DescribeBelow(int dirFd, std::string_view folderKey, const std::string& hostFolder,
-                   std::string_view programFolder, const char* hostName, const DirEntry& folder,
-                   bool (*keepName)(std::string_view), const ReadAlong& along) {
-  thread_local std::vector<std::string_view> names;
-  names.clear();
-  if (!along.names(folder, names)) return false;
-  std::vector<DirEntry> entries;
-  std::string prefix = std::string(hostName) + '/';
-  posix::ListedFolderNotes notes;
-  if (!DescribeNames(dirFd, prefix, std::string(programFolder) + folder.name + '\\', names, keepName, entries,
-                     [&](const DirEntry& entry, std::string_view sub) {
-                       const std::string key = std::string(folderKey) + '\\' + folder.name;
-                       notes.Add(key, hostFolder + '/' + hostName, entry.name, sub);
-                     }))
-    return false;
-  notes.Commit();
-  along.described(folder, std::move(entries));
-  return true;
-}
-
 // The entries of an open folder, as a listing keeps them (unsorted): those whose host
-// name `matches`, folders and the names keepName accepts (all without it), files read
-// along where `along` wants them. A folder goes to folder(entry, hostName, links,
-// opened), opened holding it open where it was opened first; folder may end the listing
-// as failed by returning false. False, errno set, when an entry
-// cannot be asked for; a listing that breaks off is the caller's to find in dir.Error().
-template <class Matches, class Folder>
-bool ReadEntries(FolderReader& dir, std::string_view programFolder, const Matches& matches,
-                 bool (*keepName)(std::string_view), const ReadAlong* along,
-                 std::vector<DirEntry>& out, bool& onlyFiles, const Folder& folder) {
-  const int fd = dir.Fd();
+// name `matches`. A folder goes to noteFolder(entry, hostName). False, errno set, when an
+// entry cannot be asked for; a listing that breaks off is the caller's to find in
+// dir.Error().
+template <class Matches, class NoteFolder>
+bool ReadEntries(FolderReader& dir, const Matches& matches, std::vector<DirEntry>& out,
+                 const NoteFolder& noteFolder) {
   unsigned char type = DT_UNKNOWN;
   while (const char* hostName = dir.Next(type)) {
     std::string_view name = hostName;
     if (name == "." || name == "..") continue;
     if (!matches(name)) continue;
-    std::string programName = posix::ProgramName(name);
-    const bool kept = !keepName || keepName(programName);
-    if (!kept && SurelyNoFolder(type)) continue;
     DirEntry entry;
-    uint64_t links = 0;
-    OpenFd opened;
-    const bool openFirst = along && along->opensFirst &&
-                           ((type == DT_REG && kept && !FaultMeets(FileCall::Open, programFolder, programName)) ||
-                            (type == DT_DIR && along->below));
-    if (!(openFirst && OpenAndDescribe(fd, hostName, type == DT_DIR ? O_DIRECTORY : 0,
-                                       programName, entry, opened, links)) &&
-        !DescribeEntry(fd, hostName, std::move(programName), entry, &links)) {
+    if (!DescribeEntry(dir.Fd(), hostName, posix::ProgramName(name), entry)) {
       if (IsGone(errno)) continue;  // removed since the folder was read
       return false;
     }
-    if (entry.attributes & AttrDirectory) {
-      if (!folder(entry, hostName, links, opened)) return false;
-    } else if (!kept) {
-      onlyFiles = false;  // a link or an entry of unknown type: what it is may change
-      continue;
-    } else if (along && (entry.attributes & AttrSystem) == 0 && along->want(entry)) {
-      const size_t breakAfter = ReadFaultAfter(programFolder, entry.name);
-      if (opened.Get() >= 0) ReadOpenFile(opened.Get(), entry, *along, breakAfter);
-      else if (!FaultMeets(FileCall::Open, programFolder, entry.name))
-        ReadAlongFile(fd, hostName, entry, *along, breakAfter);
-    }
+    if (entry.attributes & AttrDirectory) noteFolder(entry, hostName);
     out.push_back(std::move(entry));
   }
   return true;
 }
 
-// A subfolder the listing's caller would list next, listed through the listing's open
-// folder with its files read along, when it holds no folder: where the file system counts
-// a folder's subfolders in its links (two: none), and as the listing finds it. Anything
-// else leaves it to the caller, which then lists it itself.
-bool ListBelow(int dirFd, std::string_view programFolder, const char* hostName,
-               const DirEntry& folder, uint64_t links, OpenFd& opened,
-               bool (*keepName)(std::string_view), const ReadAlong& along) {
-  if (links != 2 || !keepName) return false;
-  const ReadAlong* sub = along.below(folder);
-  if (!sub) return false;
-  const std::string subFolder = std::string(programFolder) + folder.name + '\\';
-  InjectedFault breakOff;
-  if (FaultMeets(FileCall::List, subFolder, "*", {}, &breakOff)) return false;
-  FolderReader dir = opened.Get() >= 0 ? FolderReader(opened.Release()) : FolderReader(dirFd, hostName);
-  if (dir.Fd() < 0) return false;
-  if (breakOff.kind != FailKind::None) dir.BreakOffAfter(breakOff.after);
-  std::vector<DirEntry> entries;
-  bool onlyFiles = true;
-  const auto all = [](std::string_view) { return true; };
-  const auto none = [](const DirEntry&, const char*, uint64_t, OpenFd&) { return false; };
-  if (!ReadEntries(dir, subFolder, all, keepName, sub, entries, onlyFiles, none) || dir.Error() != 0)
-    return false;
-  std::sort(entries.begin(), entries.end(),
-            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
-  along.listed(folder, std::move(entries), onlyFiles);
-  return true;
-}
-
 // Lists a resolved folder; its subfolders go into the resolution cache under
-// folderKey, so the walk that enters them next needs no lookup for their paths. With
-// keepName, only folders and the names it accepts are kept.
-bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey,
-                    std::string_view programFolder, bool isRoot,
-                    std::string_view pattern, bool (*keepName)(std::string_view),
-                    const ReadAlong* along, std::vector<DirEntry>& out, bool& onlyFiles,
-                    size_t breakOffAfter) {
+// folderKey, so the walk that enters them next needs no lookup for their paths.
+bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey, bool isRoot,
+                    std::string_view pattern, std::vector<DirEntry>& out, size_t breakOffAfter) {
   FolderReader dir(hostFolder);
   if (dir.Fd() < 0) return false;
   dir.BreakOffAfter(breakOffAfter);
@@ -444,33 +243,20 @@ bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey,
       if (posix::WildcardMatch(folds[i], name)) return true;
     return false;
   };
-
-  onlyFiles = true;
   size_t first = out.size();
-  const int fd = dir.Fd();
   posix::ListedFolderNotes notes;
   const auto hostMatches = [&](std::string_view name) {
     return all || matches(posix::FoldChars(posix::HostNameChars(name)));
   };
-  // A subfolder described or listed here needs no resolution later: the walk's job for
-  // it is spared.
-  const auto folder = [&](const DirEntry& entry, const char* hostName, uint64_t links,
-                          OpenFd& opened) {
-    const bool done =
-        along && ((along->names && DescribeBelow(fd, folderKey, hostFolder, programFolder, hostName,
-                                                 entry, keepName, *along)) ||
-                  (along->below && ListBelow(fd, programFolder, hostName, entry, links, opened,
-                                             keepName, *along)));
-    if (!done) notes.Add(folderKey, hostFolder, entry.name, hostName);
-    return true;
-  };
-  if (!ReadEntries(dir, programFolder, hostMatches, keepName, along, out, onlyFiles, folder)) {
-    const int err = errno;
-    notes.Commit();
+  const bool read = ReadEntries(dir, hostMatches, out, [&](const DirEntry& entry, const char* hostName) {
+    notes.Add(folderKey, hostFolder, entry.name, hostName);
+  });
+  const int err = errno;
+  notes.Commit();
+  if (!read) {
     errno = err;
     return false;
   }
-  notes.Commit();
   // A listing that breaks off is a failure, never the end of the folder.
   if (dir.Error() != 0) {
     errno = dir.Error();
@@ -482,8 +268,28 @@ bool ListHostFolder(const std::string& hostFolder, std::string_view folderKey,
   return true;
 }
 
-bool ListMatching(std::string_view folderAndPattern, bool (*keepName)(std::string_view),
-                  const ReadAlong* along, std::vector<DirEntry>& out, bool& onlyFiles) {
+// The host folder of a program folder, resolved with one more try after forgetting the
+// cache where a stale entry may explain a failure; open(host) decides whether it counts.
+template <class Open>
+bool WithResolvedFolder(std::string_view folder, const Open& open) {
+  int err = 0;
+  auto attempt = [&]() -> std::optional<bool> {
+    ProgramPath p;
+    std::string host;
+    if (!ParseProgramPath(folder, p)) return false;
+    bool resolved = ResolveFolder(p, p.parts.size(), host);
+    if (resolved && open(p, host)) return true;
+    err = errno;
+    // A cached folder may have been renamed or re-created since: look again once.
+    bool gone = resolved ? IsGone(err) : posix::ResolvedFolderWentAway();
+    if (!gone) return Fail(err);
+    return std::nullopt;
+  };
+  auto giveUp = [&](bool triedAgain) { return Fail(triedAgain ? ENOENT : err); };
+  return posix::RetryAfterForgetting(attempt, ForgetResolvedFolders, giveUp);
+}
+
+bool ListMatching(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
   out.clear();
   const InjectedFault fault = AskFaultHook(FileCall::List, folderAndPattern);
   if (fault.kind != FailKind::None && fault.after == 0) return FailInjected(fault);
@@ -498,59 +304,219 @@ bool ListMatching(std::string_view folderAndPattern, bool (*keepName)(std::strin
   } else {
     pattern = folderAndPattern;
   }
-  int err = 0;
-  auto attempt = [&]() -> std::optional<bool> {
-    ProgramPath p;
-    std::string host;
-    if (!ParseProgramPath(folder, p)) return false;
-    bool resolved = ResolveFolder(p, p.parts.size(), host);
-    // A test's listing that breaks off does so in the listing itself, as a share's would.
-    const size_t breakOffAfter = fault.kind == FailKind::None ? SIZE_MAX : fault.after;
-    if (resolved && ListHostFolder(host, posix::FolderKey(p, p.parts.size()), folder, p.parts.empty(),
-                                   pattern, keepName, along, out, onlyFiles, breakOffAfter))
+  // A test's listing that breaks off does so in the listing itself, as a share's would.
+  const size_t breakOffAfter = fault.kind == FailKind::None ? SIZE_MAX : fault.after;
+  bool injected = false;
+  const bool listed = WithResolvedFolder(folder, [&](const ProgramPath& p, const std::string& host) {
+    if (ListHostFolder(host, posix::FolderKey(p, p.parts.size()), p.parts.empty(), pattern, out,
+                       breakOffAfter))
       return true;
-    err = errno;
-    if (resolved && fault.kind != FailKind::None) return FailInjected(fault);
-    // A cached folder may have been renamed or re-created since: look again once.
-    bool gone = resolved ? IsGone(err) : posix::ResolvedFolderWentAway();
-    if (!gone) return Fail(err);
-    return std::nullopt;
-  };
-  auto giveUp = [&](bool triedAgain) { return Fail(triedAgain ? ENOENT : err); };
-  return posix::RetryAfterForgetting(attempt, ForgetResolvedFolders, giveUp);
+    injected = fault.kind != FailKind::None;
+    return false;
+  });
+  if (!listed && injected) return FailInjected(fault);
+  return listed;
 }
 
 }  // namespace
 
 bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
-  bool onlyFiles;
-  return ListMatching(folderAndPattern, nullptr, nullptr, out, onlyFiles);
+  return ListMatching(folderAndPattern, out);
 }
 
-bool ListFolder(std::string_view folder, bool (*keepName)(std::string_view),
-                std::vector<DirEntry>& out, const ReadAlong* along, bool* onlyFiles) {
-  bool sure = false;
-  const bool listed = ListMatching(std::string(folder) + '*', keepName, along, out, sure);
-  if (onlyFiles) *onlyFiles = listed && sure;
-  return listed;
+// ---------------------------------------------------------------- folders for a walk
+struct Folder {
+  Folder(int fd, std::string programPath, std::string folderKey, std::string hostPath)
+      : reader(fd), program(std::move(programPath)), key(std::move(folderKey)),
+        host(std::move(hostPath)) {}
+  FolderReader reader;
+  std::string program;  // ends in a backslash
+  std::string key;      // its key in the resolution cache
+  std::string host;     // "" for "/"
+  InjectedFault breakOff;  // a test's listing that breaks off
+  // Subfolders seen but not opened through it, for the resolution cache at its close:
+  // the walk that enters them later by path needs no lookup.
+  std::vector<std::pair<std::string, std::string>> seen;
+
+  void Saw(const DirEntry& entry, std::string_view hostName) {
+    if (entry.attributes & AttrDirectory) seen.emplace_back(entry.name, hostName);
+  }
+};
+
+namespace {
+
+const char* HostNameOf(const DirEntry& entry) {
+  return entry.hostName.empty() ? entry.name.c_str() : entry.hostName.c_str();
 }
 
-bool DescribeListed(std::string_view folder, const std::vector<std::string_view>& names,
-                    bool (*keepName)(std::string_view), std::vector<DirEntry>& out) {
-  out.clear();
-  ProgramPath p;
-  std::string host;
-  if (!ParseProgramPath(folder, p) || !ResolveFolder(p, p.parts.size(), host)) return false;
-  const std::string key = posix::FolderKey(p, p.parts.size());
-  posix::ListedFolderNotes notes;
-  if (!DescribeNames(AT_FDCWD, host + '/', folder, names, keepName, out,
-                     [&](const DirEntry& entry, std::string_view hostName) {
-                       notes.Add(key, host, entry.name, hostName);
-                     }))
-    return false;
-  notes.Commit();
-  if (!p.parts.empty()) AddDots(out, 0, [](std::u32string_view) { return true; });
+// A test's fault for a listing: nullptr, the failure noted, when it is to fail at once.
+bool AllowInjectedList(const std::string& folder, InjectedFault& breakOff) {
+  breakOff = {};
+  if (!FaultHookSet()) return true;
+  const InjectedFault fault = AskFaultHook(FileCall::List, folder + '*');
+  if (fault.kind == FailKind::None) return true;
+  if (fault.after == 0) return FailInjected(fault);
+  breakOff = fault;
   return true;
+}
+
+void BreakOff(Folder& folder, const InjectedFault& breakOff) {
+  folder.breakOff = breakOff;
+  if (breakOff.kind != FailKind::None) folder.reader.BreakOffAfter(breakOff.after);
+}
+
+bool AllowInjectedStat(const Folder& folder, std::string_view name) {
+  if (!FaultHookSet()) return true;
+  std::string path;
+  path.reserve(folder.program.size() + name.size());
+  path.append(folder.program).append(name);
+  const InjectedFault fault = AskFaultHook(FileCall::Stat, path);
+  return fault.kind == FailKind::None || FailInjected(fault);
+}
+
+}  // namespace
+
+Folder* OpenFolder(std::string_view folderPath) {
+  std::string program(folderPath);
+  if (program.empty() || program.back() != '\\') program += '\\';
+  InjectedFault breakOff;
+  if (!AllowInjectedList(program, breakOff)) return nullptr;
+  Folder* opened = nullptr;
+  WithResolvedFolder(program, [&](const ProgramPath& p, const std::string& host) {
+    const int fd = open(host.empty() ? "/" : host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    opened = new Folder(fd, program, posix::FolderKey(p, p.parts.size()), host);
+    return true;
+  });
+  if (opened) BreakOff(*opened, breakOff);
+  return opened;
+}
+
+Folder* OpenFolderAt(Folder* parent, DirEntry& sub, bool describe) {
+  if (!parent) return nullptr;
+  std::string program;
+  program.reserve(parent->program.size() + sub.name.size() + 1);
+  program.append(parent->program).append(sub.name).append(1, '\\');
+  InjectedFault breakOff;
+  if (!AllowInjectedList(program, breakOff)) return nullptr;
+  const char* hostName = HostNameOf(sub);
+  const int fd = openat(parent->reader.Fd(), hostName, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    Fail(errno);
+    return nullptr;
+  }
+  struct stat st;
+  if (describe) {
+    if (fstat(fd, &st) != 0) {
+      Fail(errno);
+      close(fd);
+      return nullptr;
+    }
+    sub.links = static_cast<uint32_t>(st.st_nlink);
+    StampsOf(st, sub);
+    sub.described = true;
+  }
+  // Reached through its parent: the resolution cache needs no note of it.
+  auto& seen = parent->seen;
+  for (auto it = seen.rbegin(); it != seen.rend(); ++it)
+    if (it->first == sub.name) {
+      seen.erase(std::next(it).base());
+      break;
+    }
+  std::string key = parent->key + '\\' + sub.name;
+  std::string host = parent->host + '/' + hostName;
+  Folder* folder = new Folder(fd, std::move(program), std::move(key), std::move(host));
+  BreakOff(*folder, breakOff);
+  return folder;
+}
+
+void CloseFolder(Folder* folder) {
+  if (!folder) return;
+  if (!folder->seen.empty()) {
+    posix::ListedFolderNotes notes;
+    for (const auto& [name, hostName] : folder->seen) notes.Add(folder->key, folder->host, name, hostName);
+    notes.Commit();
+  }
+  delete folder;
+}
+
+Next NextEntry(Folder* folder, DirEntry& out) {
+  unsigned char type = DT_UNKNOWN;
+  for (;;) {
+    const char* hostName = folder->reader.Next(type);
+    if (!hostName) {
+      if (folder->reader.Error() == 0) return Next::End;
+      if (folder->breakOff.kind != FailKind::None) FailInjected(folder->breakOff);
+      else Fail(folder->reader.Error());
+      return Next::Failed;
+    }
+    const std::string_view name = hostName;
+    if (name == "." || name == "..") continue;
+    out = DirEntry{};
+    out.name = posix::ProgramName(name);
+    if (out.name != name) out.hostName = name;
+    switch (type) {
+      case DT_REG: out.kind = DirEntry::Kind::File; break;
+      case DT_DIR: out.kind = DirEntry::Kind::Folder; break;
+      case DT_LNK: out.kind = DirEntry::Kind::Link; break;
+      case DT_UNKNOWN: out.kind = DirEntry::Kind::Unknown; break;
+      default: out.kind = DirEntry::Kind::Other; break;
+    }
+    if (out.name.size() > 1 && out.name[0] == '.') out.attributes |= AttrHidden;
+    return Next::Entry;
+  }
+}
+
+bool DescribeAt(Folder* folder, DirEntry& entry) {
+  if (!AllowInjectedStat(*folder, entry.name)) return false;
+  struct stat st;
+  if (!StatAt(folder->reader.Fd(), HostNameOf(entry), st)) return Fail(errno);
+  StampsOf(st, entry);
+  entry.links = static_cast<uint32_t>(st.st_nlink);
+  entry.described = true;
+  folder->Saw(entry, HostNameOf(entry));
+  return true;
+}
+
+bool LookUpAt(Folder* folder, std::string_view name, DirEntry& out) {
+  thread_local std::string candidates[2];
+  if (posix::HostNameCandidates(name, candidates) != 1 || posix::ProgramName(candidates[0]) != name)
+    return false;
+  out = DirEntry{};
+  out.name = name;
+  if (candidates[0] != name) out.hostName = candidates[0];
+  return DescribeAt(folder, out);
+}
+
+File* OpenFileAt(Folder* folder, DirEntry& entry, bool describe) {
+  std::string path;
+  InjectedFault readFault;
+  if (FaultHookSet()) {
+    path.append(folder->program).append(entry.name);
+    if (!AllowInjectedOpen(path, readFault, nullptr)) return nullptr;
+  }
+  const int fd = openat(folder->reader.Fd(), HostNameOf(entry), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    Fail(errno);
+    return nullptr;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    Fail(errno);
+    close(fd);
+    return nullptr;
+  }
+  if (describe) {
+    StampsOf(st, entry);
+    entry.links = static_cast<uint32_t>(st.st_nlink);
+    entry.described = true;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    Fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    close(fd);
+    return nullptr;
+  }
+  return new File{fd, static_cast<int64_t>(st.st_size), readFault};
 }
 
 bool FindEntry(std::string_view path, DirEntry& out) {

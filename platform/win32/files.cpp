@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/file_failure.h"
 #include "platform/win32/files_names.h"
@@ -50,6 +51,11 @@ int64_t FileTimeValue(const FILETIME& t) {
   return static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
 }
 
+DirEntry::Kind KindOf(DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return DirEntry::Kind::Link;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? DirEntry::Kind::Folder : DirEntry::Kind::File;
+}
+
 DirEntry EntryFrom(const WIN32_FIND_DATAW& data) {
   DirEntry e;
   e.name = ProgramFromWide(data.cFileName);
@@ -61,6 +67,8 @@ DirEntry EntryFrom(const WIN32_FIND_DATAW& data) {
   e.writeTimeNs = ns(e.lastWriteTime);
   e.changeTimeNs = ns(FileTimeValue(data.ftCreationTime));
   e.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  e.kind = KindOf(data.dwFileAttributes);
+  e.described = true;
   return e;
 }
 
@@ -122,6 +130,8 @@ bool ListWithIds(std::string_view folder, std::vector<DirEntry>& out, bool& supp
       e.changeTimeNs = ns(d->ChangeTime.QuadPart);
       e.size = (e.attributes & AttrDirectory) ? 0 : static_cast<uint64_t>(d->EndOfFile.QuadPart);
       e.fileId = {volume, static_cast<uint64_t>(d->FileId.QuadPart)};
+      e.kind = KindOf(d->FileAttributes);
+      e.described = true;
       // A junction or link shows its own number, not its target's: the walk asks for it.
       if ((e.attributes & AttrDirectory) && !(d->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
           !IsDots(e.name))
@@ -174,38 +184,77 @@ bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
   return FailInjected(fault);
 }
 
+// ---------------------------------------------------------------- folders for a walk
 // The listing brings every entry's data along, its change time and number too where the
-// file system lists them: leaving entries out saves nothing here, and a file is opened by
-// its path whichever way, so nothing is read along.
-bool ListFolder(std::string_view folder, bool (*keepName)(std::string_view),
-                std::vector<DirEntry>& out, const ReadAlong*, bool* onlyFiles) {
-  if (onlyFiles) *onlyFiles = false;
-  out.clear();
-  const std::string all = std::string(folder) + '*';
+// file system lists them, in a few calls: a folder is listed whole when it is opened, and
+// its names are opened by their paths.
+struct Folder {
+  std::string program;  // ends in a backslash
+  std::vector<DirEntry> entries;
+  size_t next = 0;
+  bool brokeOff = false;  // the listing failed after its entries
+  FileFailure failure;
+};
+
+Folder* OpenFolder(std::string_view folderPath) {
+  auto folder = std::make_unique<Folder>();
+  folder->program = folderPath;
+  if (folder->program.empty() || folder->program.back() != '\\') folder->program += '\\';
+  const std::string all = folder->program + '*';
   const InjectedFault fault = AskFaultHook(FileCall::List, all);
-  if (fault.kind != FailKind::None && fault.after == 0) return FailInjected(fault);
+  if (fault.kind != FailKind::None && fault.after == 0) {
+    FailInjected(fault);
+    return nullptr;
+  }
   bool supported = false;
-  bool listed = ListWithIds(folder, out, supported);
+  std::vector<DirEntry>& out = folder->entries;
+  bool listed = ListWithIds(folder->program, out, supported);
   if (!supported) {
     out.clear();
     listed = ListMatching(all, out);
     // Without a change time of its own an entry's stamp shows no change: never trusted.
     for (DirEntry& e : out) e.writeTimeNs = e.changeTimeNs = 0;
   }
-  if (listed && fault.kind != FailKind::None) {
+  if (!listed) return nullptr;
+  std::erase_if(out, [](const DirEntry& e) { return IsDots(e.name); });
+  if (fault.kind != FailKind::None) {
     if (out.size() > fault.after) out.resize(fault.after);
-    listed = FailInjected(fault);
+    folder->brokeOff = true;
+    folder->failure = {fault.kind, InjectedReason(fault.kind)};
   }
-  std::erase_if(out, [&](const DirEntry& e) {
-    return (e.attributes & AttrDirectory) == 0 && !keepName(e.name);
-  });
-  return listed;
+  return folder.release();
 }
 
-bool DescribeListed(std::string_view, const std::vector<std::string_view>&,
-                    bool (*)(std::string_view), std::vector<DirEntry>& out) {
-  out.clear();
-  return false;
+Folder* OpenFolderAt(Folder* parent, DirEntry& sub, bool) {
+  return parent ? OpenFolder(parent->program + sub.name) : nullptr;
+}
+
+void CloseFolder(Folder* folder) { delete folder; }
+
+Next NextEntry(Folder* folder, DirEntry& out) {
+  if (folder->next < folder->entries.size()) {
+    out = std::move(folder->entries[folder->next++]);
+    return Next::Entry;
+  }
+  if (!folder->brokeOff) return Next::End;
+  NoteFileFailure(folder->failure.kind, folder->failure.reason);
+  return Next::Failed;
+}
+
+bool DescribeAt(Folder* folder, DirEntry& entry) {
+  if (entry.described) return true;
+  std::string name = entry.name;
+  if (!FindEntry(folder->program + name, entry)) return false;
+  entry.name = std::move(name);
+  return true;
+}
+
+// Asking names one by one saves nothing where a listing brings all their data in a few
+// calls, and FindFirstFile gives neither change time nor number: the caller lists.
+bool LookUpAt(Folder*, std::string_view, DirEntry&) { return false; }
+
+File* OpenFileAt(Folder* folder, DirEntry& entry, bool) {
+  return OpenFile(folder->program + entry.name, OpenMode::Read);
 }
 
 bool FindEntry(std::string_view path, DirEntry& out) {
