@@ -46,22 +46,33 @@ struct XmlRead {
 void AppendXmlRead(std::string& out, const XmlRead& read);
 XmlRead XmlReadAt(std::string_view packed, uint64_t at);
 
-struct FolderScan {
-  std::vector<std::string> FolderList;   // sorted
-  std::vector<std::string> XmlFileList;  // sorted
-  // Last-write times (FILETIME, 0 = unknown) of XmlFileList's files, same order.
-  std::vector<int64_t> XmlFileTimes;
-  // What the listing told of each of them, same order: a file whose stamp is as at the
-  // last run need not be read again.
-  std::vector<FileStamp> XmlFileStamps;
-  // Same order: where in XmlReads what each file gave when it was read along with its
-  // listing lies; kNotReadAlong where it was not (read when its turn comes, or taken
-  // from the kept file).
+// One movie information file the scan took: what its folder's listing told of it and
+// where what it gave lies.
+struct ScannedFile {
+  std::string Path;
+  // The name's bytes on the host, for a file whose program name a sibling shares (two
+  // host spellings of one name): it is opened by them and never taken from the kept
+  // file. None for every other file: nearly all, and the scan keeps a hundred thousand.
+  std::unique_ptr<const std::string> TwinHostName;
+  std::string_view HostName() const { return TwinHostName ? std::string_view(*TwinHostName) : std::string_view(); }
+  int64_t WriteTime = 0;  // last write (FILETIME, 0 = unknown)
+  // A file whose stamp is as at the last run need not be read again.
+  FileStamp Stamp;
+  // Where in the scan's XmlReads what it gave when it was read along with its listing
+  // lies; kNotReadAlong where it was not (read when its turn comes, or taken from the
+  // kept file).
   static constexpr uint64_t kNotReadAlong = UINT64_MAX;
-  std::vector<uint64_t> XmlFileReadAt;
+  uint64_t ReadAt = kNotReadAlong;
+  // Its entry in the kept file, where the scan looked it up (FolderScan::KeptLookedUp).
+  uint32_t Kept = UINT32_MAX;
+};
+
+struct FolderScan {
+  std::vector<std::string> FolderList;  // sorted
+  std::vector<ScannedFile> Files;       // sorted by path
   std::string XmlReads;
-  // Same order, when the scan looked each file up in the kept file: its entry there.
-  std::vector<uint32_t> XmlFileKept;
+  // Whether the scan looked each file up in the kept file (ScannedFile::Kept).
+  bool KeptLookedUp = false;
   // The folders' part of the kept file: each folder's stamp and the names its listing
   // kept, for the next run to spare listings (conversion/kept_reads.h).
   std::string KeptFolders;
@@ -82,8 +93,10 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong = false,
 // UTF-8 one loses its mark. writeTime: the scan's last-write time, looked up when 0.
 // False when the file cannot be opened (it yields no row); a failed read throws.
 // Only the file's first 4 MiB are read; cut (when given) tells whether there was more.
+// hostName: the file's own bytes on the host, where its program name has more than one
+// file (ScannedFile::TwinHostName).
 bool ReadMovieText(std::string_view xmlPath, std::string& text, int64_t& writeTime,
-                   bool* cut = nullptr);
+                   bool* cut = nullptr, std::string_view hostName = {});
 
 // The first bytes of a movie file that are read; a longer file is cut there.
 inline constexpr size_t kMovieTextLimit = 4u << 20;

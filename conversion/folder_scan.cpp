@@ -81,11 +81,13 @@ struct Described {
   std::vector<std::pair<std::string, uint64_t>> readAt;
 };
 
-// The *.XML entries a folder showed while the walk listed it, so collecting them
-// needs no second listing, and what those read along gave.
-// Its entries are in the walk's lists of them, one after the other, not in blocks of
-// their own: a hundred thousand folders would be as many blocks taken and given back.
-struct FolderXml {
+// One folder of the walk: its path, what its parent's listing showed of it and, once
+// listed, where its information files lie in the walk's list of them, so collecting
+// them needs no second listing. Its files are in that list one after the other, not in a
+// block of their own: a hundred thousand folders would be as many blocks taken and given
+// back.
+struct WalkedFolder {
+  std::string path;
   bool listed = false;
   plat::FileFailure failure;  // why it could not be listed
   uint32_t firstXml = 0, xmlCount = 0;  // in the walk's xml lists
@@ -95,13 +97,11 @@ struct FolderXml {
   std::unique_ptr<Described> described;  // by its parent's listing, until the walk takes it
 };
 
-// The *.XML entries of all folders, each folder's together, and for each: where in the
-// walk's reads its file's values lie (kNotReadAlong: not read along) and its entry in
-// the kept file (kNotKept: none).
-struct XmlLists {
-  std::vector<plat::DirEntry> entries;
-  std::vector<uint64_t> readAt;
-  std::vector<uint32_t> kept;
+// An information file a folder's listing showed: the file as the scan takes it (its
+// path the name alone until it is collected) and what decides whether it is taken.
+struct ListedFile {
+  ScannedFile file;
+  uint32_t attributes = 0;
 };
 
 // What the walk's workers read along with a listing: every movie file but those the
@@ -148,7 +148,7 @@ struct Below {
 struct Walk {
   explicit Walk(ConversionRun& r) : run(r) {}
   ConversionRun& run;
-  std::vector<std::string> folders;
+  std::vector<WalkedFolder> folders;
   // Membership without regard to case: a hash of the upper-cased path to the entries
   // that have it (the texts themselves decide), and the physical folders already
   // taken, so a link back into the tree is not walked again. Whole paths count:
@@ -158,8 +158,7 @@ struct Walk {
   std::unordered_multimap<uint64_t, uint32_t> index;
   bool indexed = plat::kWindows;
   FolderIdSet ids;
-  std::vector<FolderXml> xml;  // same index as folders
-  XmlLists xmlLists;
+  std::vector<ListedFile> files;  // the information files of all folders, each folder's together
   std::string taking;  // the path of the folder whose listing is being taken
   std::vector<uint32_t> toList;  // the folders a worker lists, in order: all not described
   StartFolderCheck start;
@@ -190,7 +189,7 @@ bool SameFolder(std::string_view a, std::string_view b) {
 long FindFolder(const Walk& walk, std::string_view path, uint64_t hash) {
   auto [it, end] = walk.index.equal_range(hash);
   for (; it != end; ++it)
-    if (SameFolder(walk.folders[it->second], path)) return static_cast<long>(it->second);
+    if (SameFolder(walk.folders[it->second].path, path)) return static_cast<long>(it->second);
   return -1;
 }
 
@@ -204,16 +203,16 @@ bool AddFolder(Walk& walk, std::string&& path, const plat::FolderId& id = {},
   const bool byName = (plat::kWindows || !haveId) && !walk.folders.empty();
   if (byName && !walk.indexed) {
     for (size_t i = 0; i < walk.folders.size(); ++i)
-      walk.index.emplace(FolderHash(walk.folders[i]), static_cast<uint32_t>(i));
+      walk.index.emplace(FolderHash(walk.folders[i].path), static_cast<uint32_t>(i));
     walk.indexed = true;
   }
   const uint64_t hash = walk.indexed ? FolderHash(path) : 0;
   if (byName && FindFolder(walk, path, hash) >= 0) return false;
   if (haveId && !walk.ids.Insert(id)) return false;
   if (walk.indexed) walk.index.emplace(hash, static_cast<uint32_t>(walk.folders.size()));
-  walk.folders.push_back(std::move(path));
-  walk.xml.resize(walk.folders.size());
-  walk.xml.back().stamp = stamp;
+  WalkedFolder& folder = walk.folders.emplace_back();
+  folder.path = std::move(path);
+  folder.stamp = stamp;
   return true;
 }
 
@@ -273,10 +272,11 @@ bool IsViewName(std::string_view name) {
 }
 
 // A listed *.XML entry that is a movie's file: no folder, nothing hidden, no VIEW.XML.
-bool IsMovieFile(const plat::DirEntry& e) {
-  return (e.attributes & (plat::AttrDirectory | plat::AttrSystem | plat::AttrHidden)) == 0 &&
-         !IsViewName(e.name);
+bool IsMovieFile(uint32_t attributes, std::string_view name) {
+  return (attributes & (plat::AttrDirectory | plat::AttrSystem | plat::AttrHidden)) == 0 &&
+         !IsViewName(name);
 }
+bool IsMovieFile(const plat::DirEntry& e) { return IsMovieFile(e.attributes, e.name); }
 
 // A file the walk may read along: a movie XML file, or with the NFO reading a movie's .nfo
 // file (one a folder with XML leaves out is read for nothing, and is rare).
@@ -477,16 +477,16 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
     return false;
   }
   if (index == 0) {
-    walk.start = {walk.folders[0], listing.self};
+    walk.start = {walk.folders[0].path, listing.self};
     if (listing.self != plat::FolderId{}) walk.ids.Insert(listing.self);
   }
   std::string& base = walk.taking;  // the walk's list may grow meanwhile
-  base = walk.folders[index];
+  base = walk.folders[index].path;
   ScanCountersRecord& counters = walk.run.ScanCounters;
   if (listing.recalled) ++walk.run.Kept.FoldersRecalled;
   // What the next run needs to spare this folder's listing; the start folder is always
   // listed, and a folder whose time is unknown never spared.
-  FolderXml& walked = walk.xml[index];
+  WalkedFolder& walked = walk.folders[index];
   const auto isDot = [](const plat::DirEntry& e) { return e.name == "." || e.name == ".."; };
   const auto names = [&] {
     return listing.entries.size() -
@@ -499,8 +499,7 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
     walked.recordAt = static_cast<uint32_t>(at);
     walked.recordLength = static_cast<uint32_t>(walk.records.size() - at);
   }
-  XmlLists& xml = walk.xmlLists;
-  const size_t firstXml = xml.entries.size();
+  const size_t firstXml = walk.files.size();
   const uint64_t readsAt = walk.reads.size();
   walk.reads += listing.reads;
   // What was read along, by name, the last read of a name counting: looked up per entry
@@ -510,15 +509,16 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
   auto read = listing.readAt.begin();
   std::string path;
   auto below = listing.below.begin();
-  for (size_t j = 0; j < listing.entries.size(); ++j) {
-    plat::DirEntry& e = listing.entries[j];
+  std::vector<plat::DirEntry>& entries = listing.entries;
+  for (size_t j = 0; j < entries.size(); ++j) {
+    plat::DirEntry& e = entries[j];
     if (IsSubfolder(e)) {
       path.reserve(base.size() + e.name.size() + 1);
       path.assign(base).append(e.name).append(1, '\\');
       if (AddFolder(walk, std::move(path), e.folder, StampOf(e))) {
         while (below != listing.below.end() && below->name < e.name) ++below;
         if (below != listing.below.end() && below->name == e.name)
-          walk.xml.back().described = std::make_unique<Described>(std::move(*below));
+          walk.folders.back().described = std::make_unique<Described>(std::move(*below));
         else
           walk.toList.push_back(static_cast<uint32_t>(walk.folders.size() - 1));
         ++counters.FolderCount;
@@ -528,18 +528,27 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
     }
     if (MatchesInfoPattern(e.name)) {
       while (read != listing.readAt.end() && read->first < e.name) ++read;
-      uint64_t at = FolderScan::kNotReadAlong;
-      for (; read != listing.readAt.end() && read->first == e.name; ++read) at = readsAt + read->second;
-      xml.readAt.push_back(at);
-      xml.kept.push_back(j < listing.kept.size() ? listing.kept[j] : kNotKept);
-      xml.entries.push_back(std::move(e));
+      ListedFile& listed = walk.files.emplace_back();
+      ScannedFile& file = listed.file;
+      for (; read != listing.readAt.end() && read->first == e.name; ++read) file.ReadAt = readsAt + read->second;
+      file.Kept = j < listing.kept.size() ? listing.kept[j] : kNotKept;
+      // Two host spellings of one name, side by side in the sorted listing.
+      if ((j > 0 && entries[j - 1].name == e.name) || (j + 1 < entries.size() && entries[j + 1].name == e.name))
+      {
+        file.TwinHostName = std::make_unique<const std::string>(e.hostName.empty() ? e.name : e.hostName);
+        file.Kept = kNotKept;
+      }
+      file.WriteTime = e.lastWriteTime;
+      file.Stamp = StampOf(e);
+      file.Path = std::move(e.name);
+      listed.attributes = e.attributes;
     }
   }
-  FolderXml& done = walk.xml[index];  // the walk's list may have grown meanwhile
+  WalkedFolder& done = walk.folders[index];  // the walk's list may have grown meanwhile
   done.listed = listing.listed;
   done.failure = std::move(listing.failure);
   done.firstXml = static_cast<uint32_t>(firstXml);
-  done.xmlCount = static_cast<uint32_t>(xml.entries.size() - firstXml);
+  done.xmlCount = static_cast<uint32_t>(walk.files.size() - firstXml);
   done.rank = listing.rank;
   Report(walk.run, Progress::FolderListed);
   return true;
@@ -551,7 +560,7 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
 // are not all kept until the walk gets there.
 void TakeDescribedLeaves(Walk& walk, size_t first) {
   for (size_t k = first; k < walk.folders.size(); ++k) {
-    std::unique_ptr<Described>& described = walk.xml[k].described;
+    std::unique_ptr<Described>& described = walk.folders[k].described;
     if (!described || std::any_of(described->entries.begin(), described->entries.end(), IsSubfolder))
       continue;
     TakeListing(walk, k, DescribedListing(std::move(*described)));
@@ -571,20 +580,20 @@ void WalkTree(Walk& walk) {
   ShareWait wait(walk.run);
   try {
     for (size_t i = 0; i < walk.folders.size(); ++i) {
-      if (walk.xml[i].listed) continue;  // taken right after its parent
+      if (walk.folders[i].listed) continue;  // taken right after its parent
       jobs.Fill(
           walk.toList.size(),
           [&](size_t j) {
             const size_t k = walk.toList[j];
-            return [base = walk.folders[k], start = walk.start, k, plan = walk.plan,
-                    stamp = walk.xml[k].stamp] {
+            return [base = walk.folders[k].path, start = walk.start, k, plan = walk.plan,
+                    stamp = walk.folders[k].stamp] {
               return ListEntries(base, start, k == 0, plan.get(), stamp);
             };
           },
           [](const Listing& l) { return l.failure.kind == plat::FailKind::InputOutput; });
       // A folder its parent's listing described is taken at once, without a worker.
       Listing listing;
-      if (std::unique_ptr<Described> described = std::move(walk.xml[i].described)) {
+      if (std::unique_ptr<Described> described = std::move(walk.folders[i].described)) {
         listing = DescribedListing(std::move(*described));
       } else {
         listing = jobs.Take(kWaitTick, [&] { wait.Tick(); });
@@ -599,16 +608,18 @@ void WalkTree(Walk& walk) {
   }
 }
 
-void CollectMatches(ConversionRun& run, FolderScan& scan, const std::string& base,
-                    const FolderXml& walked, const XmlLists& xml) {
+void CollectMatches(ConversionRun& run, FolderScan& scan, const WalkedFolder& walked,
+                    std::vector<ListedFile>& files) {
   ScanCountersRecord& counters = run.ScanCounters;
+  const std::string& base = walked.path;
+  const auto listed = [&](size_t i) -> ListedFile& { return files[walked.firstXml + i]; };
   // A folder with any *.XML entry takes its movie XML files; one without takes its movie
   // .nfo files where the NFO reading is on, so no movie comes twice.
   size_t xmlEntries = 0, movieNfos = 0;
-  for (size_t i = walked.firstXml; i < walked.firstXml + walked.xmlCount; ++i) {
-    const plat::DirEntry& e = xml.entries[i];
-    if (MatchesXmlPattern(e.name)) ++xmlEntries;
-    else if (IsMovieFile(e) && IsMovieNfoName(e.name)) ++movieNfos;
+  for (size_t i = 0; i < walked.xmlCount; ++i) {
+    const ListedFile& f = listed(i);
+    if (MatchesXmlPattern(f.file.Path)) ++xmlEntries;
+    else if (IsMovieFile(f.attributes, f.file.Path) && IsMovieNfoName(f.file.Path)) ++movieNfos;
   }
   const bool takesNfo = xmlEntries == 0 && movieNfos > 0 && run.Input.ReadNfo;
   if (xmlEntries == 0 && movieNfos > 0 && !run.Input.ReadNfo) ++run.NfoOnlyFolders;
@@ -619,18 +630,16 @@ void CollectMatches(ConversionRun& run, FolderScan& scan, const std::string& bas
     Protocol(run, walked.listed ? Text(Tx::DirWithoutXmlLine, {base})
                                 : Text(Tx::DirUnreadableLine, {base, walked.failure.reason}));
   } else {
-    for (size_t i = walked.firstXml; i < walked.firstXml + walked.xmlCount; ++i) {
-      const plat::DirEntry& e = xml.entries[i];
-      if (!IsMovieFile(e) || MatchesXmlPattern(e.name) == takesNfo ||
-          (takesNfo && !IsMovieNfoName(e.name)))
+    for (size_t i = 0; i < walked.xmlCount; ++i) {
+      ListedFile& f = listed(i);
+      const std::string& name = f.file.Path;
+      if (!IsMovieFile(f.attributes, name) || MatchesXmlPattern(name) == takesNfo ||
+          (takesNfo && !IsMovieNfoName(name)))
         continue;
       ++counters.XmlFileCount;
       Report(run, Progress::XmlFileFound);
-      scan.XmlFileList.push_back(base + e.name);
-      scan.XmlFileTimes.push_back(e.lastWriteTime);
-      scan.XmlFileStamps.push_back(StampOf(e));
-      scan.XmlFileReadAt.push_back(xml.readAt[i]);
-      scan.XmlFileKept.push_back(xml.kept[i]);
+      ScannedFile& file = scan.Files.emplace_back(std::move(f.file));
+      file.Path.insert(0, base);
     }
   }
   Report(run, Progress::FolderCollected);
@@ -741,21 +750,33 @@ std::vector<size_t> RankOrder(const std::vector<uint32_t>& ranks) {
   return order;
 }
 
-// Sorts paths case-insensitively in the user's locale; equal keys by their bytes, so
-// every run gives the same order. Returns the permutation applied. The keys are most of
-// the time and ask no file system: up to `threads` threads make them, each a share. With
-// a place for every path in the last run's order, that order is taken: a rerun sorts
-// nothing (a tenth of an unchanged rerun of 100 000 movies).
-std::vector<size_t> SortPaths(std::vector<std::string>& paths, int threads,
-                              const std::vector<uint32_t>& ranks) {
-  if (ranks.size() == paths.size() && !paths.empty()) {
+// The paths of a list of records, as the key makers read texts.
+template <class Item, class PathOf>
+struct PathsView {
+  const std::vector<Item>& items;
+  const PathOf& pathOf;
+  size_t size() const { return items.size(); }
+  const std::string& operator[](size_t i) const { return pathOf(items[i]); }
+};
+
+// Sorts records by their paths case-insensitively in the user's locale; equal keys by
+// the records' bytes (`bytesLess`), so every run gives the same order. Returns the
+// permutation applied. The keys are most of the time and ask no file system: up to
+// `threads` threads make them, each a share. With a place for every record in the last
+// run's order, that order is taken: a rerun sorts nothing (a tenth of an unchanged
+// rerun of 100 000 movies).
+template <class Item, class PathOf, class BytesLess>
+std::vector<size_t> SortByPath(std::vector<Item>& items, const PathOf& pathOf,
+                               const BytesLess& bytesLess, int threads,
+                               const std::vector<uint32_t>& ranks) {
+  if (ranks.size() == items.size() && !items.empty()) {
     std::vector<size_t> order = RankOrder(ranks);
     if (!order.empty()) {
-      Reorder(paths, order);
+      Reorder(items, order);
       return order;
     }
   }
-  Keys pathKeys = KeysOf(paths, threads);
+  Keys pathKeys = KeysOf(PathsView<Item, PathOf>{items, pathOf}, threads);
   std::vector<std::string_view>& keys = pathKeys.of;
   // The start folder's part of every key is the same: the sort compares what follows.
   size_t common = keys.empty() ? 0 : keys[0].size();
@@ -765,12 +786,12 @@ std::vector<size_t> SortPaths(std::vector<std::string>& paths, int threads,
                                  first.begin());
   }
   for (std::string_view& key : keys) key.remove_prefix(common);
-  std::vector<size_t> order = Identity(paths.size());
+  std::vector<size_t> order = Identity(items.size());
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
     int c = keys[a].compare(keys[b]);
-    return c != 0 ? c < 0 : paths[a] < paths[b];
+    return c != 0 ? c < 0 : bytesLess(items[a], items[b]);
   });
-  Reorder(paths, order);
+  Reorder(items, order);
   return order;
 }
 
@@ -831,12 +852,8 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
   if (walk.plan && walk.plan->kept) {
     const size_t folders = walk.plan->kept->folders.old.size() + 1;
     walk.folders.reserve(folders);
-    walk.xml.reserve(folders);
     walk.ids.Reserve(folders);
-    const size_t files = walk.plan->kept->old.size();
-    walk.xmlLists.entries.reserve(files);
-    walk.xmlLists.readAt.reserve(files);
-    walk.xmlLists.kept.reserve(files);
+    walk.files.reserve(walk.plan->kept->old.size());
   }
   AddFolder(walk, std::string(run.Input.StartPath));
   walk.toList.push_back(0);
@@ -844,36 +861,34 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
   if (run.Stop.Kind != RunStop::None) return {};
   walk.index.clear();
   walk.ids.Clear();
-  FolderScan scan;
-  scan.FolderList = std::move(walk.folders);
   // The start folder comes first in any order: every other path begins with it.
-  // The start folder comes first in any order: every other path begins with it.
-  std::vector<uint32_t> ranks(walk.plan ? walk.xml.size() : 0);
+  std::vector<uint32_t> ranks(walk.plan ? walk.folders.size() : 0);
   for (size_t i = 0; i < ranks.size(); ++i)
-    ranks[i] = i == 0 ? 0 : walk.xml[i].rank == kNoRank ? kNoRank : walk.xml[i].rank + 1;
-  std::vector<size_t> folderOrder = SortPaths(scan.FolderList, run.Workers, ranks);
+    ranks[i] = i == 0 ? 0 : walk.folders[i].rank == kNoRank ? kNoRank : walk.folders[i].rank + 1;
+  const auto folderPath = [](const WalkedFolder& f) -> const std::string& { return f.path; };
+  SortByPath(walk.folders, folderPath,
+             [](const WalkedFolder& a, const WalkedFolder& b) { return a.path < b.path; }, run.Workers,
+             ranks);
   ranks.clear();
 
+  FolderScan scan;
   std::vector<std::string_view> records;
-  records.reserve(walk.plan ? scan.FolderList.size() : 0);
-  const size_t files = walk.xmlLists.entries.size();
-  scan.XmlFileList.reserve(files);
-  scan.XmlFileTimes.reserve(files);
-  scan.XmlFileStamps.reserve(files);
-  scan.XmlFileReadAt.reserve(files);
-  scan.XmlFileKept.reserve(files);
-  for (size_t i = 0; i < scan.FolderList.size(); ++i) {
-    const FolderXml& walked = walk.xml[folderOrder[i]];
-    CollectMatches(run, scan, scan.FolderList[i], walked, walk.xmlLists);
+  records.reserve(walk.plan ? walk.folders.size() : 0);
+  scan.Files.reserve(walk.files.size());
+  for (size_t i = 0; i < walk.folders.size(); ++i) {
+    const WalkedFolder& walked = walk.folders[i];
+    CollectMatches(run, scan, walked, walk.files);
     if (!walk.plan) continue;
     // Every folder below the start keeps its place in the order, spared or not.
     std::string_view record =
         std::string_view(walk.records).substr(walked.recordAt, walked.recordLength);
-    if (record.empty() && folderOrder[i] != 0) record = OrderOnlyFolderRecord();
+    if (record.empty() && i != 0) record = OrderOnlyFolderRecord();
     records.push_back(record);
   }
-  walk.xml.clear();
-  walk.xmlLists = {};
+  std::vector<ListedFile>().swap(walk.files);
+  scan.FolderList.reserve(walk.folders.size());
+  for (WalkedFolder& walked : walk.folders) scan.FolderList.push_back(std::move(walked.path));
+  std::vector<WalkedFolder>().swap(walk.folders);
   if (run.NfoOnlyFolders > 0) Protocol(run, Text(Tx::NfoHintLine, {IntToShort(run.NfoOnlyFolders)}));
   if (walk.plan)
     scan.KeptFolders = KeptFolders(run.Input.StartPath, scan.FolderList, records, scan.KeptFolderCount);
@@ -881,16 +896,20 @@ FolderScan ScanFolderTree(ConversionRun& run, bool readAlong,
   std::string().swap(walk.records);
   scan.Start = std::move(walk.start);
   // Without a kept file's entries nothing was looked up there.
-  if (!walk.plan || !walk.plan->kept || walk.plan->kept->old.empty()) scan.XmlFileKept.clear();
+  scan.KeptLookedUp = walk.plan && walk.plan->kept && !walk.plan->kept->old.empty();
   // Collected folder by folder, in the folders' order.
-  ranks.reserve(scan.XmlFileKept.size());
-  for (uint32_t index : scan.XmlFileKept) ranks.push_back(KeptRank(*walk.plan->kept, index, false));
-  std::vector<size_t> order = SortPaths(scan.XmlFileList, run.Workers, ranks);
+  if (scan.KeptLookedUp) {
+    ranks.reserve(scan.Files.size());
+    for (const ScannedFile& file : scan.Files) ranks.push_back(KeptRank(*walk.plan->kept, file.Kept, false));
+  }
+  const auto filePath = [](const ScannedFile& f) -> const std::string& { return f.Path; };
+  // Two host spellings of one name come in the order of their bytes.
+  SortByPath(scan.Files, filePath,
+             [](const ScannedFile& a, const ScannedFile& b) {
+               return a.Path != b.Path ? a.Path < b.Path : a.HostName() < b.HostName();
+             },
+             run.Workers, ranks);
   std::vector<uint32_t>().swap(ranks);
-  Reorder(scan.XmlFileTimes, order);
-  Reorder(scan.XmlFileStamps, order);
-  Reorder(scan.XmlFileReadAt, order);
-  if (!scan.XmlFileKept.empty()) Reorder(scan.XmlFileKept, order);
   scan.XmlReads = std::move(walk.reads);
   scan.XmlReads.shrink_to_fit();  // it grew by doubling; the run's fullest moment comes later
   return scan;

@@ -278,9 +278,9 @@ const KeptReads::Old* FindOld(const Part& part, std::string_view relative) {
 // The entry of the scan's file k: as the scan found it when it looked, else by its path.
 const KeptReads::Old* OldOf(const Part& part, const ConversionInput& input, const FolderScan& scan,
                             size_t k) {
-  if (k < scan.XmlFileKept.size())
-    return scan.XmlFileKept[k] < part.old.size() ? &part.old[scan.XmlFileKept[k]] : nullptr;
-  const std::string& path = scan.XmlFileList[k];
+  const ScannedFile& file = scan.Files[k];
+  if (scan.KeptLookedUp) return file.Kept < part.old.size() ? &part.old[file.Kept] : nullptr;
+  const std::string& path = file.Path;
   if (path.compare(0, input.StartPath.size(), input.StartPath) != 0) return nullptr;
   return FindOld(part, std::string_view(path).substr(input.StartPath.size()));
 }
@@ -323,7 +323,7 @@ KeptReads LoadKeptReads(ConversionRun& run) {
 }
 
 void PrepareRecall(KeptReads& kept, const FolderScan& scan) {
-  kept.noted.assign(scan.XmlFileList.size(), {});
+  kept.noted.assign(scan.Files.size(), {});
 }
 
 namespace {
@@ -393,14 +393,16 @@ bool MayRecall(const KeptReads& kept, const ConversionInput& input, std::string_
 
 std::optional<MovieEntry> RecallEntry(KeptReads& kept, const ConversionInput& input,
                                       const FolderScan& scan, size_t k) {
-  if (k >= scan.XmlFileStamps.size() || k >= kept.noted.size() || scan.XmlFileTimes[k] == 0)
-    return std::nullopt;
-  const std::string& path = scan.XmlFileList[k];
+  if (k >= scan.Files.size() || k >= kept.noted.size()) return std::nullopt;
+  const ScannedFile& file = scan.Files[k];
+  // Two files of one program name would share one entry.
+  if (file.WriteTime == 0 || file.TwinHostName) return std::nullopt;
+  const std::string& path = file.Path;
   const KeptReads::Old* old = OldOf(Files(kept), input, scan, k);
   if (!old) return std::nullopt;
   size_t at = 0;
   const KeptReads::Old* it =
-      Unchanged(kept, Files(kept), input, path, scan.XmlFileStamps[k], false, at, old);
+      Unchanged(kept, Files(kept), input, path, file.Stamp, false, at, old);
   if (!it) return std::nullopt;
   Reader r{RecordOf(Files(kept), *it), at};
   const bool empty = r.Number() != 0;
@@ -409,13 +411,14 @@ std::optional<MovieEntry> RecallEntry(KeptReads& kept, const ConversionInput& in
   values.Year = r.Text();
   values.Rating = r.Text();
   kept.noted[k].recalled = static_cast<uint32_t>(it - kept.old.data());
-  return MakeMovieEntry(input, path, std::move(values), empty, scan.XmlFileTimes[k]);
+  return MakeMovieEntry(input, path, std::move(values), empty, file.WriteTime);
 }
 
 void NoteRead(KeptReads& kept, const FolderScan& scan, size_t k, const MovieEntry& entry) {
-  if (k >= kept.noted.size() || k >= scan.XmlFileStamps.size()) return;
+  if (k >= kept.noted.size() || k >= scan.Files.size() || scan.Files[k].TwinHostName)
+    return;
   std::string& out = kept.noted[k].record;
-  PutStamp(out, scan.XmlFileStamps[k]);
+  PutStamp(out, scan.Files[k].Stamp);
   PutNumber(out, entry.Empty ? 1 : 0);
   PutText(out, entry.Values.Genre);
   PutText(out, entry.Values.Year);
@@ -490,7 +493,7 @@ void DraftKeptReads(ConversionRun& run, const FolderScan& scan, KeptReads&& kept
     const KeptReads::Noted& n = kept.noted[k];
     if (n.recalled == KeptReads::kNotRecalled && n.record.empty()) continue;
     ++count;
-    room += 20 + scan.XmlFileList[k].size() +
+    room += 20 + scan.Files[k].Path.size() +
             (n.recalled != KeptReads::kNotRecalled ? recordLength[n.recalled] : n.record.size());
   }
   out.reserve(room);
@@ -504,7 +507,7 @@ void DraftKeptReads(ConversionRun& run, const FolderScan& scan, KeptReads&& kept
       record = std::string_view(kept.file).substr(recordAt[n.recalled], recordLength[n.recalled]);
     }
     if (record.empty()) continue;
-    PutPath(out, previous, std::string_view(scan.XmlFileList[k]).substr(start.size()));
+    PutPath(out, previous, std::string_view(scan.Files[k].Path).substr(start.size()));
     out += record;
   }
   run.Kept.Unchanged = kept.foldersAsBefore && count == oldCount && run.Kept.Recalled == count;

@@ -460,11 +460,31 @@ void CleanMovieText(std::string& text) {
              text.end());
 }
 
-bool ReadMovieText(std::string_view xmlPath, std::string& text, int64_t& writeTime, bool* cut) {
+namespace {
+
+// A file whose program name a sibling shares is opened by its own host name, through its
+// folder: its path would name the other one as well.
+plat::File* OpenMovieFile(std::string_view xmlPath, std::string_view hostName, std::string& reason) {
+  if (hostName.empty()) return plat::OpenFile(xmlPath, plat::OpenMode::Read, &reason);
+  const size_t cut = xmlPath.rfind('\\');
+  plat::Folder* folder = plat::OpenFolder(xmlPath.substr(0, cut + 1));
+  if (!folder) return nullptr;
+  plat::DirEntry entry;
+  entry.name = xmlPath.substr(cut + 1);
+  entry.hostName = hostName;
+  plat::File* file = plat::OpenFileAt(folder, entry, false);
+  plat::CloseFolder(folder);
+  return file;
+}
+
+}  // namespace
+
+bool ReadMovieText(std::string_view xmlPath, std::string& text, int64_t& writeTime, bool* cut,
+                   std::string_view hostName) {
   // One read of the whole file; a file the scan listed but that is gone or cannot
   // be opened yields no row.
   std::string reason;
-  plat::File* file = plat::OpenFile(xmlPath, plat::OpenMode::Read, &reason);
+  plat::File* file = OpenMovieFile(xmlPath, hostName, reason);
   if (file == nullptr) return false;
   if (cut != nullptr) *cut = false;
   // The caller keeps the buffer from file to file: a fresh block of a few KB per movie

@@ -34,13 +34,15 @@ struct MovieRead {
   plat::FileFailure failure;
 };
 
-MovieRead ReadMovie(const ConversionInput& input, const std::string& path, int64_t writeTime,
+MovieRead ReadMovie(const ConversionInput& input, const ScannedFile& file,
                     const StartFolderCheck& start) {
   thread_local std::string text;  // one buffer per thread for the files of the run
+  const std::string& path = file.Path;
+  int64_t writeTime = file.WriteTime;
   MovieRead read;
   try {
     bool cut = false;
-    if (ReadMovieText(path, text, writeTime, &cut)) {
+    if (ReadMovieText(path, text, writeTime, &cut, file.HostName())) {
       read.entry = MakeMovieEntry(input, path, text, writeTime);
       read.entry->Cut = cut;
     } else {
@@ -61,14 +63,13 @@ MovieRead RecallOrReadMovie(KeptReads& kept, const ConversionInput& input,
   if (std::optional<MovieEntry> entry = RecallEntry(kept, input, scan, k))
     return {std::move(entry), {}};
   MovieRead read;
-  const uint64_t along = k < scan.XmlFileReadAt.size() ? scan.XmlFileReadAt[k] : FolderScan::kNotReadAlong;
-  if (along != FolderScan::kNotReadAlong && scan.XmlFileTimes[k] != 0) {
-    XmlRead r = XmlReadAt(scan.XmlReads, along);
-    read.entry = MakeMovieEntry(input, scan.XmlFileList[k], std::move(r.Values), r.Empty,
-                                scan.XmlFileTimes[k]);
+  const ScannedFile& file = scan.Files[k];
+  if (file.ReadAt != ScannedFile::kNotReadAlong && file.WriteTime != 0) {
+    XmlRead r = XmlReadAt(scan.XmlReads, file.ReadAt);
+    read.entry = MakeMovieEntry(input, file.Path, std::move(r.Values), r.Empty, file.WriteTime);
     read.entry->Cut = r.Cut;
   } else {
-    read = ReadMovie(input, scan.XmlFileList[k], scan.XmlFileTimes[k], scan.Start);
+    read = ReadMovie(input, file, scan.Start);
   }
   if (read.entry && !read.entry->Cut) NoteRead(kept, scan, k, *read.entry);
   return read;
@@ -83,7 +84,7 @@ void CommitInOrder(ConversionRun& run, TextFile& statementFile, WorkerPool& pool
                    const std::shared_ptr<const FolderScan>& shared,
                    const std::shared_ptr<KeptReads>& kept) {
   const FolderScan& scan = *shared;
-  const std::vector<std::string>& files = scan.XmlFileList;
+  const std::vector<ScannedFile>& files = scan.Files;
   // What every job owns, in one block: a job takes one count of it, not three.
   struct Owned {
     std::shared_ptr<const ConversionInput> input;
@@ -103,17 +104,17 @@ void CommitInOrder(ConversionRun& run, TextFile& statementFile, WorkerPool& pool
     MovieRead read = jobs.Take(kWaitTick, [&] { wait.Tick(); });
     wait.Answered();
     if (read.entry) {
-      CommitMovie(run, statementFile, files[i], std::move(*read.entry));
+      CommitMovie(run, statementFile, files[i].Path, std::move(*read.entry));
       ++taken;
       continue;
     }
     if (read.failure.kind == plat::FailKind::InputOutput) {
-      run.Stop = {RunStop::InputOutput, files[i], read.failure.reason};
+      run.Stop = {RunStop::InputOutput, files[i].Path, read.failure.reason};
       run.ScanCounters.XmlFileCount = taken;
       Report(run, Progress::FolderCollected);
       return;
     }
-    Protocol(run, Text(Tx::XmlUnreadableLine, {files[i], read.failure.reason}));
+    Protocol(run, Text(Tx::XmlUnreadableLine, {files[i].Path, read.failure.reason}));
     --run.ScanCounters.XmlFileCount;
     Report(run, Progress::FolderCollected);
   }
@@ -173,7 +174,7 @@ bool BuildStatementList(ConversionRun& run) {
     DraftKeptFolders(run, *kept, std::move(scan.KeptFolders), scan.KeptFolderCount);
   // Not one file: an unmounted share's bare mount point looks exactly so, and an
   // empty table would replace the catalogue.
-  if (run.Stop.Kind == RunStop::None && scan.XmlFileList.empty())
+  if (run.Stop.Kind == RunStop::None && scan.Files.empty())
     run.Stop = {RunStop::NoXmlFile, input.StartPath, {}};
   if (run.Stop.Kind != RunStop::None) return true;
   TextFile statementFile;
@@ -185,7 +186,7 @@ bool BuildStatementList(ConversionRun& run) {
   }
   try {
     for (const ScriptStatement& s : ScriptHead(input.Table)) statementFile.WriteLine(s.FileText);
-    run.StatementList.reserve(run.StatementList.size() + scan.XmlFileList.size());
+    run.StatementList.reserve(run.StatementList.size() + scan.Files.size());
     auto shared = std::make_shared<const FolderScan>(std::move(scan));
     PrepareRecall(*kept, *shared);
     CommitMovies(run, statementFile, shared, kept);

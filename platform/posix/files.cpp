@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -113,11 +114,12 @@ class FolderReader {
   FolderReader(int dirFd, const char* name)
       : FolderReader(openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK)) {}
   // A folder already open; the reader closes it.
-  explicit FolderReader(int fd) {
+  explicit FolderReader(int fd) { Adopt(fd); }
+  // A reader that is given its folder later.
+  FolderReader() = default;
+  void Adopt(int fd) {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 30)
     fd_ = fd;
-    buffer_.swap(Spare());
-    buffer_.resize(32 * 1024);
 #else
     dir_ = fd >= 0 ? fdopendir(fd) : nullptr;
     if (fd >= 0 && !dir_) close(fd);
@@ -127,7 +129,7 @@ class FolderReader {
   ~FolderReader() {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 30)
     if (fd_ >= 0) close(fd_);
-    if (Spare().empty()) buffer_.swap(Spare());
+    if (!buffer_.empty() && Spares().size() < 4) Spares().push_back(std::move(buffer_));
 #else
     if (dir_) closedir(dir_);
 #endif
@@ -149,6 +151,16 @@ class FolderReader {
     }
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 30)
     if (pos_ >= end_) {
+      // The buffer comes with the first read: a folder opened only to ask names by
+      // themselves needs none.
+      if (buffer_.empty()) {
+        if (Spares().empty()) {
+          buffer_.resize(32 * 1024);
+        } else {
+          buffer_ = std::move(Spares().back());
+          Spares().pop_back();
+        }
+      }
       ssize_t n;
       do n = getdents64(fd_, buffer_.data(), buffer_.size());
       while (n < 0 && errno == EINTR);
@@ -171,10 +183,10 @@ class FolderReader {
   }
 
  private:
-  // The buffer of the last reader closed, handed on to the next one.
-  static std::vector<char>& Spare() {
-    thread_local std::vector<char> spare;
-    return spare;
+  // The buffers of the last readers closed, handed on to the next ones.
+  static std::vector<std::vector<char>>& Spares() {
+    thread_local std::vector<std::vector<char>> spares;
+    return spares;
   }
 
   int fd_ = -1;
@@ -325,11 +337,16 @@ bool ListFolder(std::string_view folderAndPattern, std::vector<DirEntry>& out) {
 }
 
 // ---------------------------------------------------------------- folders for a walk
+// A folder opened by its path knows its paths at once. One opened at its parent is used
+// while the parent is open, and is itself opened only when it is read: a folder whose
+// names are asked for by themselves is asked through its parent, one open less.
 struct Folder {
-  Folder(int fd, std::string programPath, std::string folderKey, std::string hostPath)
-      : reader(fd), program(std::move(programPath)), key(std::move(folderKey)),
-        host(std::move(hostPath)) {}
+  Folder* parent = nullptr;
+  std::string name, hostName;  // at its parent; hostName empty: the name itself
   FolderReader reader;
+  bool opened = false;
+  int openError = 0;
+  bool pathsKnown = false;
   std::string program;  // ends in a backslash
   std::string key;      // its key in the resolution cache
   std::string host;     // "" for "/"
@@ -338,8 +355,42 @@ struct Folder {
   // the walk that enters them later by path needs no lookup.
   std::vector<std::pair<std::string, std::string>> seen;
 
-  void Saw(const DirEntry& entry, std::string_view hostName) {
-    if (entry.attributes & AttrDirectory) seen.emplace_back(entry.name, hostName);
+  int Fd() {
+    if (!opened) {
+      opened = true;
+      const int fd = openat(parent->Fd(), HostName().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+      if (fd < 0) openError = errno;
+      reader.Adopt(fd);
+      if (breakOff.kind != FailKind::None) reader.BreakOffAfter(breakOff.after);
+    }
+    return reader.Fd();
+  }
+  void KnowPaths() {
+    if (pathsKnown) return;
+    parent->KnowPaths();
+    program.assign(parent->program).append(name).append(1, '\\');
+    key.assign(parent->key).append(1, '\\').append(name);
+    host.assign(parent->host).append(1, '/').append(HostName());
+    pathsKnown = true;
+  }
+  const std::string& HostName() const { return hostName.empty() ? name : hostName; }
+  const std::string& Program() {
+    KnowPaths();
+    return program;
+  }
+  // Where a name in it is asked for: through it when it is open, else through its parent.
+  int At(const char* hostName, const char*& relative) {
+    if (opened || !parent) {
+      relative = hostName;
+      return Fd();
+    }
+    thread_local std::string path;
+    path.assign(HostName()).append(1, '/').append(hostName);
+    relative = path.c_str();
+    return parent->Fd();
+  }
+  void Saw(const DirEntry& entry) {
+    if (entry.attributes & AttrDirectory) seen.emplace_back(entry.name, entry.hostName);
   }
 };
 
@@ -349,7 +400,7 @@ const char* HostNameOf(const DirEntry& entry) {
   return entry.hostName.empty() ? entry.name.c_str() : entry.hostName.c_str();
 }
 
-// A test's fault for a listing: nullptr, the failure noted, when it is to fail at once.
+// A test's fault for a listing: false, the failure noted, when it is to fail at once.
 bool AllowInjectedList(const std::string& folder, InjectedFault& breakOff) {
   breakOff = {};
   if (!FaultHookSet()) return true;
@@ -360,16 +411,10 @@ bool AllowInjectedList(const std::string& folder, InjectedFault& breakOff) {
   return true;
 }
 
-void BreakOff(Folder& folder, const InjectedFault& breakOff) {
-  folder.breakOff = breakOff;
-  if (breakOff.kind != FailKind::None) folder.reader.BreakOffAfter(breakOff.after);
-}
-
-bool AllowInjectedStat(const Folder& folder, std::string_view name) {
+bool AllowInjectedStat(Folder& folder, std::string_view name) {
   if (!FaultHookSet()) return true;
-  std::string path;
-  path.reserve(folder.program.size() + name.size());
-  path.append(folder.program).append(name);
+  std::string path = folder.Program();
+  path.append(name);
   const InjectedFault fault = AskFaultHook(FileCall::Stat, path);
   return fault.kind == FailKind::None || FailInjected(fault);
 }
@@ -385,62 +430,71 @@ Folder* OpenFolder(std::string_view folderPath) {
   WithResolvedFolder(program, [&](const ProgramPath& p, const std::string& host) {
     const int fd = open(host.empty() ? "/" : host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
-    opened = new Folder(fd, program, posix::FolderKey(p, p.parts.size()), host);
+    opened = new Folder;
+    opened->reader.Adopt(fd);
+    opened->opened = opened->pathsKnown = true;
+    opened->program = program;
+    opened->key = posix::FolderKey(p, p.parts.size());
+    opened->host = host;
     return true;
   });
-  if (opened) BreakOff(*opened, breakOff);
+  if (opened && breakOff.kind != FailKind::None) {
+    opened->breakOff = breakOff;
+    opened->reader.BreakOffAfter(breakOff.after);
+  }
   return opened;
 }
 
 Folder* OpenFolderAt(Folder* parent, DirEntry& sub, bool describe) {
   if (!parent) return nullptr;
-  std::string program;
-  program.reserve(parent->program.size() + sub.name.size() + 1);
-  program.append(parent->program).append(sub.name).append(1, '\\');
-  InjectedFault breakOff;
-  if (!AllowInjectedList(program, breakOff)) return nullptr;
-  const char* hostName = HostNameOf(sub);
-  const int fd = openat(parent->reader.Fd(), hostName, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    Fail(errno);
-    return nullptr;
+  auto folder = std::make_unique<Folder>();
+  folder->parent = parent;
+  // Reached through its parent: the resolution cache needs no note of it.
+  auto& seen = parent->seen;
+  auto it = std::find_if(seen.rbegin(), seen.rend(), [&](const auto& s) { return s.first == sub.name; });
+  if (it != seen.rend()) {
+    folder->name = std::move(it->first);
+    folder->hostName = std::move(it->second);
+    seen.erase(std::next(it).base());
+  } else {
+    folder->name = sub.name;
+    folder->hostName = sub.hostName;
   }
-  struct stat st;
+  if (FaultHookSet() && !AllowInjectedList(folder->Program(), folder->breakOff)) return nullptr;
   if (describe) {
-    if (fstat(fd, &st) != 0) {
+    struct stat st;
+    if (folder->Fd() < 0) {
+      Fail(folder->openError);
+      return nullptr;
+    }
+    if (fstat(folder->Fd(), &st) != 0) {
       Fail(errno);
-      close(fd);
       return nullptr;
     }
     sub.links = static_cast<uint32_t>(st.st_nlink);
     StampsOf(st, sub);
     sub.described = true;
   }
-  // Reached through its parent: the resolution cache needs no note of it.
-  auto& seen = parent->seen;
-  for (auto it = seen.rbegin(); it != seen.rend(); ++it)
-    if (it->first == sub.name) {
-      seen.erase(std::next(it).base());
-      break;
-    }
-  std::string key = parent->key + '\\' + sub.name;
-  std::string host = parent->host + '/' + hostName;
-  Folder* folder = new Folder(fd, std::move(program), std::move(key), std::move(host));
-  BreakOff(*folder, breakOff);
-  return folder;
+  return folder.release();
 }
 
 void CloseFolder(Folder* folder) {
   if (!folder) return;
   if (!folder->seen.empty()) {
+    folder->KnowPaths();
     posix::ListedFolderNotes notes;
-    for (const auto& [name, hostName] : folder->seen) notes.Add(folder->key, folder->host, name, hostName);
+    for (const auto& [name, hostName] : folder->seen)
+      notes.Add(folder->key, folder->host, name, hostName.empty() ? name : hostName);
     notes.Commit();
   }
   delete folder;
 }
 
 Next NextEntry(Folder* folder, DirEntry& out) {
+  if (folder->Fd() < 0) {
+    Fail(folder->openError);
+    return Next::Failed;
+  }
   unsigned char type = DT_UNKNOWN;
   for (;;) {
     const char* hostName = folder->reader.Next(type);
@@ -469,12 +523,15 @@ Next NextEntry(Folder* folder, DirEntry& out) {
 
 bool DescribeAt(Folder* folder, DirEntry& entry) {
   if (!AllowInjectedStat(*folder, entry.name)) return false;
+  const char* relative;
+  const int at = folder->At(HostNameOf(entry), relative);
+  if (at < 0) return Fail(folder->openError);
   struct stat st;
-  if (!StatAt(folder->reader.Fd(), HostNameOf(entry), st)) return Fail(errno);
+  if (!StatAt(at, relative, st)) return Fail(errno);
   StampsOf(st, entry);
   entry.links = static_cast<uint32_t>(st.st_nlink);
   entry.described = true;
-  folder->Saw(entry, HostNameOf(entry));
+  folder->Saw(entry);
   return true;
 }
 
@@ -489,13 +546,16 @@ bool LookUpAt(Folder* folder, std::string_view name, DirEntry& out) {
 }
 
 File* OpenFileAt(Folder* folder, DirEntry& entry, bool describe) {
-  std::string path;
   InjectedFault readFault;
-  if (FaultHookSet()) {
-    path.append(folder->program).append(entry.name);
-    if (!AllowInjectedOpen(path, readFault, nullptr)) return nullptr;
+  if (FaultHookSet() && !AllowInjectedOpen(folder->Program() + entry.name, readFault, nullptr))
+    return nullptr;
+  const char* relative;
+  const int at = folder->At(HostNameOf(entry), relative);
+  if (at < 0) {
+    Fail(folder->openError);
+    return nullptr;
   }
-  const int fd = openat(folder->reader.Fd(), HostNameOf(entry), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = openat(at, relative, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     Fail(errno);
     return nullptr;

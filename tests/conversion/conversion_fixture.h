@@ -21,6 +21,13 @@ namespace conv_test {
 
 namespace fs = std::filesystem;
 
+// The paths of the files a scan took, in its order.
+inline std::vector<std::string> FilePaths(const FolderScan& scan) {
+  std::vector<std::string> paths;
+  for (const ScannedFile& f : scan.Files) paths.push_back(f.Path);
+  return paths;
+}
+
 inline std::string ReadBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});

@@ -35,7 +35,7 @@ TEST_F(FolderScan, ListsCountsAndLogsLikeTheTreeHasIt) {
   EXPECT_EQ(scan.FolderList, folders);
   std::vector<std::string> xml = {s + "Alpha\\movie.xml", s + "beta\\Beta.XML",
                                   s + "Eta\\dangling.xml"};
-  EXPECT_EQ(scan.XmlFileList, xml);
+  EXPECT_EQ(FilePaths(scan), xml);
   EXPECT_EQ(run_.ScanCounters.FolderCount, 9);
   EXPECT_EQ(run_.ScanCounters.XmlFileCount, 3);
   // Alpha\Extras, Empty and Folder.xml hold no *.XML entry at all; the start folder
@@ -73,13 +73,13 @@ TEST_F(FolderScan, ListsCountsAndLogsLikeTheTreeHasIt) {
 TEST_F(FolderScan, OrderIgnoresCaseAndTheFileSystemOrder) {
   for (const char* name : {"b", "C", "a", "B2", "\xC3\xA4rger"})  // ärger
     WriteBytes(Movies(std::string(name) + "/m.xml"), "x");
-  const std::vector<std::string> first = Scan().XmlFileList;
+  const std::vector<std::string> first = FilePaths(Scan());
   std::vector<std::string> names;
   for (const std::string& p : first) names.push_back(p.substr(Start().size()));
   std::vector<std::string> expected = {"a\\m.xml", "\xE4rger\\m.xml", "b\\m.xml", "B2\\m.xml",
                                        "C\\m.xml"};
   EXPECT_EQ(names, expected);
-  EXPECT_EQ(Scan().XmlFileList, first);
+  EXPECT_EQ(FilePaths(Scan()), first);
 }
 
 // Folders and files come in the order of their paths' keys, however the walk or the
@@ -103,23 +103,23 @@ TEST_F(FolderScan, FoldersAndFilesComeInTheOrderOfTheirPathsKeys) {
   };
   const auto expectKeysOrder = [&](size_t files) {
     const ::FolderScan scan = ScanFolderTree(NewRun(), true);
-    ASSERT_EQ(scan.XmlFileList.size(), files);
-    EXPECT_EQ(scan.XmlFileList, byKeys(scan.XmlFileList));
+    ASSERT_EQ(scan.Files.size(), files);
+    EXPECT_EQ(FilePaths(scan), byKeys(FilePaths(scan)));
     EXPECT_EQ(scan.FolderList, byKeys(scan.FolderList));
     // What the walk found of each file stays with it through the sort.
-    for (size_t k = 0; k < scan.XmlFileList.size(); ++k) {
+    for (size_t k = 0; k < scan.Files.size(); ++k) {
       plat::DirEntry e;
-      ASSERT_TRUE(plat::FindEntry(scan.XmlFileList[k], e)) << scan.XmlFileList[k];
-      EXPECT_EQ(scan.XmlFileTimes[k], e.lastWriteTime) << scan.XmlFileList[k];
-      EXPECT_EQ(scan.XmlFileStamps[k].WriteNs, e.writeTimeNs) << scan.XmlFileList[k];
+      ASSERT_TRUE(plat::FindEntry(scan.Files[k].Path, e)) << scan.Files[k].Path;
+      EXPECT_EQ(scan.Files[k].WriteTime, e.lastWriteTime) << scan.Files[k].Path;
+      EXPECT_EQ(scan.Files[k].Stamp.WriteNs, e.writeTimeNs) << scan.Files[k].Path;
       // Windows reads nothing along, and its lookup of one name gives no change time.
       if (plat::kWindows) continue;
-      EXPECT_EQ(scan.XmlFileStamps[k], StampOf(e)) << scan.XmlFileList[k];
-      ASSERT_NE(scan.XmlFileReadAt[k], ::FolderScan::kNotReadAlong) << scan.XmlFileList[k];
-      std::string text = ReadBytes(fs::path(plat::HostPathUtf8(scan.XmlFileList[k])));
+      EXPECT_EQ(scan.Files[k].Stamp, StampOf(e)) << scan.Files[k].Path;
+      ASSERT_NE(scan.Files[k].ReadAt, ScannedFile::kNotReadAlong) << scan.Files[k].Path;
+      std::string text = ReadBytes(fs::path(plat::HostPathUtf8(scan.Files[k].Path)));
       CleanMovieText(text);
-      EXPECT_EQ(XmlReadAt(scan.XmlReads, scan.XmlFileReadAt[k]).Values.Year, ExtractXmlValues(text).Year)
-          << scan.XmlFileList[k];
+      EXPECT_EQ(XmlReadAt(scan.XmlReads, scan.Files[k].ReadAt).Values.Year, ExtractXmlValues(text).Year)
+          << scan.Files[k].Path;
     }
   };
   expectKeysOrder(10);
@@ -142,7 +142,7 @@ TEST_F(FolderScan, CaseTwinsAreFoldersOfTheirOwn) {
       "Deep/Deep/Deep", "Deep/Deep/DEEP", "Deep/DEEP/deep", "DEEP/deep/deep"};
   for (const std::string& name : twins) WriteBytes(Movies(name + "/m.xml"), "x");
   ::FolderScan scan = Scan();
-  EXPECT_EQ(scan.XmlFileList.size(), twins.size());
+  EXPECT_EQ(scan.Files.size(), twins.size());
   // Six at the top, Deep/Deep, Deep/DEEP, DEEP/deep and the four innermost folders.
   EXPECT_EQ(run_.ScanCounters.FolderCount, 13);
   EXPECT_EQ(run_.ScanCounters.XmlFileCount, static_cast<int32_t>(twins.size()));
@@ -178,15 +178,15 @@ TEST_F(FolderScan, AThousandSiblingsDifferingOnlyInCase) {
   ::FolderScan scan = Scan();
   EXPECT_EQ(scan.FolderList.size(), names.size() + 1);
   EXPECT_EQ(run_.ScanCounters.FolderCount, static_cast<int32_t>(names.size()));
-  ASSERT_EQ(scan.XmlFileList.size(), 1u);
-  EXPECT_EQ(scan.XmlFileList[0], Start() + names.back() + "\\m.xml");
+  ASSERT_EQ(scan.Files.size(), 1u);
+  EXPECT_EQ(scan.Files[0].Path, Start() + names.back() + "\\m.xml");
 }
 
 TEST_F(FolderScan, LinksIntoTheTreeAreNotWalkedTwice) {
   WriteBytes(Movies("A/B/C/m.xml"), "x");
   fs::create_directory_symlink(Movies("A"), Movies("A/B/C/up"));
   fs::create_directory_symlink(Movies("A/B"), Movies("Other"));
-  EXPECT_EQ(Scan().XmlFileList.size(), 1u);
+  EXPECT_EQ(Scan().Files.size(), 1u);
   EXPECT_EQ(run_.ScanCounters.FolderCount, 3);
 }
 
@@ -196,7 +196,7 @@ TEST_F(FolderScan, AnUnlistableFolderCountsAsWithoutXml) {
   std::error_code denied;
   bool readable = fs::exists(Movies("Locked/Inner"), denied);  // a privileged user reads anyway
   if (!readable) {
-    EXPECT_TRUE(Scan().XmlFileList.empty());
+    EXPECT_TRUE(Scan().Files.empty());
     EXPECT_EQ(run_.ScanCounters.FolderCount, 1);
     EXPECT_EQ(run_.ScanCounters.EmptyFolderCount, 2);
   }

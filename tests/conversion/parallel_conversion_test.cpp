@@ -135,9 +135,9 @@ TEST_F(ParallelConversion, FilesReadAlongGiveWhatFilesReadAtTheirTurnGive) {
   WriteBytes(Movies("Utf16 echt/m.xml"), utf16);
   FolderScan scan = ScanFolderTree(NewRun(), true);
   const size_t along = static_cast<size_t>(std::count_if(
-      scan.XmlFileReadAt.begin(), scan.XmlFileReadAt.end(),
-      [](uint64_t at) { return at != FolderScan::kNotReadAlong; }));
-  EXPECT_GE(along + 1, scan.XmlFileList.size());  // all but the unreadable one, if refused
+      scan.Files.begin(), scan.Files.end(),
+      [](const ScannedFile& f) { return f.ReadAt != ScannedFile::kNotReadAlong; }));
+  EXPECT_GE(along + 1, scan.Files.size());  // all but the unreadable one, if refused
   for (int workers : {1, 2}) {
     fs::remove(root_ / "prog" / "XMLSTAND.DAT");
     Outcome readAlong = RunWith(workers);
