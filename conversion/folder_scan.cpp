@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include "base/path_helpers.h"
 #include "base/texts.h"
@@ -510,6 +511,7 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
   std::string path;
   auto below = listing.below.begin();
   std::vector<plat::DirEntry>& entries = listing.entries;
+  bool twinOfLast = false;  // names are moved on: the last one's likeness is kept here
   for (size_t j = 0; j < entries.size(); ++j) {
     plat::DirEntry& e = entries[j];
     if (IsSubfolder(e)) {
@@ -533,10 +535,11 @@ bool TakeListing(Walk& walk, size_t index, Listing&& listing) {
       for (; read != listing.readAt.end() && read->first == e.name; ++read) file.ReadAt = readsAt + read->second;
       file.Kept = j < listing.kept.size() ? listing.kept[j] : kNotKept;
       // Two host spellings of one name, side by side in the sorted listing.
-      if ((j > 0 && entries[j - 1].name == e.name) || (j + 1 < entries.size() && entries[j + 1].name == e.name))
-      {
+      const bool twinOfNext = j + 1 < entries.size() && entries[j + 1].name == e.name;
+      if (std::exchange(twinOfLast, twinOfNext) || twinOfNext) {
+        // What was read along goes by name, which both share: each is read by its own.
         file.TwinHostName = std::make_unique<const std::string>(e.hostName.empty() ? e.name : e.hostName);
-        file.Kept = kNotKept;
+        file.ReadAt = ScannedFile::kNotReadAlong;
       }
       file.WriteTime = e.lastWriteTime;
       file.Stamp = StampOf(e);

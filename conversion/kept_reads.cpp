@@ -395,8 +395,7 @@ std::optional<MovieEntry> RecallEntry(KeptReads& kept, const ConversionInput& in
                                       const FolderScan& scan, size_t k) {
   if (k >= scan.Files.size() || k >= kept.noted.size()) return std::nullopt;
   const ScannedFile& file = scan.Files[k];
-  // Two files of one program name would share one entry.
-  if (file.WriteTime == 0 || file.TwinHostName) return std::nullopt;
+  if (file.WriteTime == 0) return std::nullopt;
   const std::string& path = file.Path;
   const KeptReads::Old* old = OldOf(Files(kept), input, scan, k);
   if (!old) return std::nullopt;

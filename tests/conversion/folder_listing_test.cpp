@@ -1,6 +1,7 @@
 // The walk's listing of one folder over the open-folder calls, on a real tree: what it
 // keeps, what it reads along and the subfolders it takes through their parent, each as
 // the plain listing gives them.
+#ifndef _WIN32  // the tree holds what Windows cannot (links, a FIFO, UTF-8 narrow names)
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -205,3 +206,4 @@ TEST_F(FileTree, AListingListsSubfoldersWithoutFoldersThroughItself) {
 }
 
 }  // namespace
+#endif

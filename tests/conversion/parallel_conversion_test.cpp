@@ -645,6 +645,40 @@ TEST_F(KeptReads, FileSystemsThatHideChangesGiveTheFullReadsCatalogue) {
 #endif
 }
 
+// Two host spellings of one name side by side ("Müller" in UTF-8 and in Latin-1 bytes):
+// each file gives its own values, the two come in the order of their bytes, and a rerun,
+// also after one of them changed behind its kept time, gives what a full read gives.
+TEST_F(KeptReads, TwoHostSpellingsOfOneNameKeepTheirOwnValues) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names have one spelling";
+#else
+  const fs::path utf8 = Movies("Reihe/M\xC3\xBCller.xml"), latin1 = Movies("Reihe/M\xFCller.xml");
+  WriteBytes(utf8, MovieXml("<genre>Eins</genre>", "5", "2001"));
+  WriteBytes(latin1, MovieXml("<genre>Zwei</genre>", "6", "2002"));
+  WriteBytes(Movies("Reihe/anders.xml"), MovieXml("<genre>Drei</genre>", "7", "2003"));
+  AgeMovieFiles();
+  const auto genres = [](const Outcome& o) {
+    std::vector<std::string> g;
+    for (const auto& row : o.rows) g.push_back(row[1]);
+    return g;
+  };
+  const Outcome full = FullRead();
+  // Latin-1's 0xFC before UTF-8's 0xC3 0xBC? By bytes, UTF-8 first.
+  EXPECT_EQ(genres(full), (std::vector<std::string>{"Drei", "Eins", "Zwei"}));
+  RunWith(2);
+  ExpectSame(RunWith(2), full, "unchanged");
+  // The other file is taken from the kept file; the two are read every time.
+  EXPECT_EQ(run_.Kept.Recalled, 1u);
+  const auto time = fs::last_write_time(latin1);
+  WriteBytes(latin1, MovieXml("<genre>Vier</genre>", "6", "2002"));
+  fs::last_write_time(latin1, time);
+  const Outcome changed = FullRead();
+  EXPECT_EQ(genres(changed), (std::vector<std::string>{"Drei", "Eins", "Vier"}));
+  ExpectSame(RunWith(2), changed, "one of them edited");
+  ExpectSame(RunWith(3), changed, "a third run");
+#endif
+}
+
 // The run files are the program's own: one replaced by a link (to the catalogue, a
 // folder, a FIFO, an endless file) is never written through and never waited on; the run
 // reads every file, and the link's target keeps what it held.
