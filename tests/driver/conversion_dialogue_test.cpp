@@ -71,6 +71,7 @@ TEST_F(DialogueTest, TypedLowerCasePathIsNormalisedConvertedAndLogged) {
   EXPECT_EQ(Counter(14), "2");
   EXPECT_EQ(Row(16), "Schreibe M:\\Filme\\kat.db");
   EXPECT_EQ(Row(17), "Fehlerfrei :)");
+  EXPECT_EQ(Row(18), "2 neu, 0 entfernt, 0 ge\xE4ndert");
   EXPECT_EQ(Row(22), "Leere XML/Dir in M:\\Protokoll.TXT");
   EXPECT_EQ(Row(23), "(Neu angelegt)");
   EXPECT_EQ(TableRows("Filme/kat.db"), 2);
@@ -80,12 +81,12 @@ TEST_F(DialogueTest, TypedLowerCasePathIsNormalisedConvertedAndLogged) {
   EXPECT_EQ(RunExitCode(), 0);
 
   std::vector<std::string> log = Protocol();
-  ASSERT_EQ(log.size(), 13u);
+  ASSERT_EQ(log.size(), 14u);
   log[1] = "<date>";
   const std::vector<std::string> expected = {
       "", "<date>", "", "Dir ohne XML: M:\\Filme\\", "Dir ohne XML: M:\\Filme\\Leer\\", "",
       "3 Verzeichnisse", "2 XML-Dateien", "0 leere XML", "2 leere Dir", "", "",
-      "M:\\Filme\\kat.db fehlerfrei erzeugt"};
+      "M:\\Filme\\kat.db fehlerfrei erzeugt", "Katalog neu angelegt mit 2 Filmen"};
   EXPECT_EQ(log, expected);
 }
 
