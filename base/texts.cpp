@@ -163,12 +163,12 @@ constexpr Entry kGerman[] = {
      "fragt er vorher; unbeaufsichtigt schreibt er dann nichts (R\xFC" "ckgabewert 1),\n"
      "au\xDF" "er mit VORLASQL_ALLOW_SHRINK=1. Die ersetzte Tabelle steht in VORHER.TXT\n"
      "neben STMT.TXT; sqlite3 <Datenbank> < VORHER.TXT stellt sie wieder her.\n\n"},
-    {Tx::HelpOptionsWindows, "Optionen:\n  /?, --help   diese Hilfe\n"
+    {Tx::HelpOptionsWindows, "Optionen:\n  /?, --help     diese Hilfe\n"
                              "  -n, --dry-run  zeigt, was sich \xE4ndern w\xFCrde, und schreibt nichts\n"},
-    {Tx::HelpOptionsPosix, "Optionen:\n  -h, --help   diese Hilfe\n"
+    {Tx::HelpOptionsPosix, "Optionen:\n  -h, --help     diese Hilfe\n"
                            "  -n, --dry-run  zeigt, was sich \xE4ndern w\xFCrde, und schreibt nichts\n"},
-    {Tx::HelpVersionIcu, "  --version    Versionen von Vorla-SQL, SQLite und ICU\n\n"},
-    {Tx::HelpVersion, "  --version    Versionen von Vorla-SQL und SQLite\n\n"},
+    {Tx::HelpVersionIcu, "  --version      Versionen von Vorla-SQL, SQLite und ICU\n\n"},
+    {Tx::HelpVersion, "  --version      Versionen von Vorla-SQL und SQLite\n\n"},
     {Tx::HelpExitCodes,
      "R\xFC" "ckgabewerte:\n"
      "  0   normales Ende\n"
@@ -330,12 +330,12 @@ constexpr Entry kEnglish[] = {
      "first; unattended it then writes nothing (exit code 1), unless\n"
      "VORLASQL_ALLOW_SHRINK=1 is set. The table it replaced is kept in VORHER.TXT\n"
      "beside STMT.TXT; sqlite3 <database> < VORHER.TXT puts it back.\n\n"},
-    {Tx::HelpOptionsWindows, "Options:\n  /?, --help   this help\n"
+    {Tx::HelpOptionsWindows, "Options:\n  /?, --help     this help\n"
                              "  -n, --dry-run  shows what would change, writes nothing\n"},
-    {Tx::HelpOptionsPosix, "Options:\n  -h, --help   this help\n"
+    {Tx::HelpOptionsPosix, "Options:\n  -h, --help     this help\n"
                            "  -n, --dry-run  shows what would change, writes nothing\n"},
-    {Tx::HelpVersionIcu, "  --version    versions of Vorla-SQL, SQLite and ICU\n\n"},
-    {Tx::HelpVersion, "  --version    versions of Vorla-SQL and SQLite\n\n"},
+    {Tx::HelpVersionIcu, "  --version      versions of Vorla-SQL, SQLite and ICU\n\n"},
+    {Tx::HelpVersion, "  --version      versions of Vorla-SQL and SQLite\n\n"},
     {Tx::HelpExitCodes,
      "Exit codes:\n"
      "  0   normal end\n"
