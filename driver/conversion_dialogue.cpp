@@ -3,9 +3,9 @@
 // counters, and the result on screen and in the protocol.
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/path_helpers.h"
@@ -540,7 +540,9 @@ void Watch(ConversionInput& input, RunWatch& watch, const StallNotice& notice) {
     if (reading) watch.done = taken;
     ShowWatch(watch);
   };
-  input.StopAsked = [&watch](std::string& reason) { return AskToStop(watch, reason); };
+  // Only a screen someone sees asks.
+  if (plat::StandardOutputIsTerminal())
+    input.StopAsked = [&watch](std::string& reason) { return AskToStop(watch, reason); };
 }
 
 // Whether the start path names a folder, asked on a worker: a share that does not

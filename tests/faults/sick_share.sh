@@ -266,12 +266,6 @@ unmount
 grep -qa '^Abgebrochen mit <ESC>' "$RUN/Protokoll.TXT" || fail "$CASE: no protocol line"
 
 # --- Esc during a conversion of a slow share, and how far a rerun is
-# A 10 ms round trip and one worker: a rerun of 1500 movies takes seconds.
-kill -KILL "$relay_pid"
-wait "$relay_pid" 2>/dev/null || true
-"$RELAY_BIN" "$relay_port" "$sshd_port" 5000 >"$T/relay.out" 2>>"$T/relay.log" &
-relay_pid=$!
-bounded_wait 10 'grep -q ready "$T/relay.out"' || fail "relay did not start"
 mount_share
 CASE="a full run before the reruns"
 sed -i 's/^AutoStart = FALSE/AutoStart = TRUE/' "$RUN/vorla-sql.INI"
@@ -279,6 +273,14 @@ start_program VORLASQL_THREADS=2
 wait_program 300
 [ "$EXIT" -eq 0 ] || fail "$CASE: exit code $EXIT: $(cat "$T/out")"
 FULL=$(table_digest "$TREE/movies.db")
+unmount
+# A 5 ms round trip and one worker: a rerun of 1500 movies takes many seconds.
+kill -KILL "$relay_pid"
+wait "$relay_pid" 2>/dev/null || true
+"$RELAY_BIN" "$relay_port" "$sshd_port" 2500 >"$T/relay.out" 2>>"$T/relay.log" &
+relay_pid=$!
+bounded_wait 10 'grep -q ready "$T/relay.out"' || fail "relay did not start"
+mount_share
 interactive() {  # one automatic conversion in tmux, with one worker
   rm -f "$T/exit" "$T/pid"
   tm new-session -d -s vss -x 80 -y 25 \
