@@ -31,7 +31,7 @@ enum class Tx : uint16_t {
   CancelledHead, CancelledLine, TimedOutHead, TimedOutLine, NoAnswerNotice,
   // what the load changes, the guard, the preview, the progress and the stop
   ChangeCounts, ChangeAdded, ChangeRemoved, ChangeChanged, WouldBeRemoved, CatalogueMadeAnew,
-  OtherShapeTable, ShrinkCount, ShrinkQuestion, PreviousTableIn, DryRunOutcome, StopQuestion,
+  OtherShapeTable, ShrinkCount, ShrinkQuestion, DryRunOutcome, StopQuestion,
   StoppedAfter, ProgressFound, ProgressRead, ProgressOf, ProgressCount,
   // the conversion's protocol lines and reasons
   EmptyXmlLine, LargeXmlLine, XmlUnreadableLine, DirWithoutXmlLine, DirUnreadableLine, NfoHintLine,

@@ -762,7 +762,6 @@ void Convert(Dialogue& d, bool dryRun = false) {
     if (hadTable) {
       std::string path, reason;
       if (!KeepPreviousTable(run, path, reason)) throw IoError(path, reason);
-      LogNow(Text(Tx::PreviousTableIn, {path}));
     }
     RunOutcome.anyConversionSucceeded = true;
     RunOutcome.lastConversionFailed = false;

@@ -290,8 +290,7 @@ TEST_F(DialogueTest, TheGuardAsksBeforeALoadRemovesTooMany) {
       EXPECT_EQ(Row(17), "Fehlerfrei :)");
       EXPECT_EQ(Row(18), "0 neu, 5 entfernt, 0 ge\xE4ndert");
       EXPECT_EQ(RunExitCode(), 0);
-      EXPECT_EQ(log[log.size() - 2], "0 neu, 5 entfernt, 0 ge\xE4ndert");
-      EXPECT_EQ(log.back(), "Vorherige Tabelle in M:\\VORHER.TXT");
+      EXPECT_EQ(log.back(), "0 neu, 5 entfernt, 0 ge\xE4ndert");
       EXPECT_EQ(Lines("VORHER.TXT").size(), 7u + 4u);
     } else {
       EXPECT_EQ(TableRows("Filme/kat.db"), 7) << c.answer;

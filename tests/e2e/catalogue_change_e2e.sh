@@ -32,7 +32,6 @@ for m in "Alpha (2001)|Action|8|2001" "Beta (1999)|Drama|6|1999" "Gamma (2005)|K
   IFS='|' read -r name genre rating year <<<"$m"
   make_movie "$F/$name" "$genre" "$rating" "$year"
 done
-VT=$(printf 'Vorherige Tabelle in %s\\VORHER.TXT' "$(program_path "$RUN")")
 
 # step what command counts expected-protocol-lines: one change, one run.
 step() {
@@ -54,33 +53,25 @@ step "a previous table of another shape" \
   "6 neu, 0 entfernt, 0 geändert" "Katalog neu angelegt mit 6 Filmen"
 grep -aq '^Tabelle Movies hat andere Spalten als der Katalog: gilt als keine vorherige Tabelle' "$RUN/Protokoll.TXT" ||
   fail "the other shape is not named"
-step "nothing changed" : "0 neu, 0 entfernt, 0 geändert" "0 neu, 0 entfernt, 0 geändert
-$VT"
+step "nothing changed" : "0 neu, 0 entfernt, 0 geändert" "0 neu, 0 entfernt, 0 geändert"
 step "only a file's time" "touch -d '2030-01-01' '$F/Alpha (2001)/movie.xml'" "0 neu, 0 entfernt, 0 geändert" \
-  "0 neu, 0 entfernt, 0 geändert
-$VT"
+  "0 neu, 0 entfernt, 0 geändert"
 step "added" "make_movie '$F/Neu (2020)' Doku 5 2020" "1 neu, 0 entfernt, 0 geändert" "Neu: Neu (2020)
-1 neu, 0 entfernt, 0 geändert
-$VT"
+1 neu, 0 entfernt, 0 geändert"
 step "deleted" "rm -r '$F/Neu (2020)'" "0 neu, 1 entfernt, 0 geändert" "Entfernt: Neu (2020)
-0 neu, 1 entfernt, 0 geändert
-$VT"
+0 neu, 1 entfernt, 0 geändert"
 step "renamed" "mv '$F/Beta (1999)' '$F/Beta 2 (1999)'" "1 neu, 1 entfernt, 0 geändert" "Neu: Beta 2 (1999)
 Entfernt: Beta (1999)
-1 neu, 1 entfernt, 0 geändert
-$VT"
+1 neu, 1 entfernt, 0 geändert"
 step "moved" "mkdir -p '$F/Alt' && mv '$F/Gamma (2005)' '$F/Alt/'" "1 neu, 1 entfernt, 0 geändert" "Neu: Alt/Gamma (2005)
 Entfernt: Gamma (2005)
-1 neu, 1 entfernt, 0 geändert
-$VT"
+1 neu, 1 entfernt, 0 geändert"
 step "edited" "make_movie '$F/Delta (2010)' 'Drama</genre><genre>Krimi' 5 2010" "0 neu, 0 entfernt, 1 geändert" \
   "Geändert: Delta (2010) - Genre: Drama -> Drama/Krimi
-0 neu, 0 entfernt, 1 geändert
-$VT"
+0 neu, 0 entfernt, 1 geändert"
 step "emptied" ": >'$F/Zeta (1970)/movie.xml'" "0 neu, 0 entfernt, 1 geändert" \
   "Geändert: Zeta (1970) - Genre: Komödie ->  , Year: 1970 ->  , Rating: 2 ->  
-0 neu, 0 entfernt, 1 geändert
-$VT"
+0 neu, 0 entfernt, 1 geändert"
 
 # VORHER.TXT holds the table the last load replaced: the shell puts it back row for row,
 # a name that is not ASCII and quotes in the values too.
