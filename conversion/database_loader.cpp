@@ -195,11 +195,29 @@ bool IsCatalogueShape(sqlite3* db, const std::string& table, bool& exists) {
   return shape && n == std::size(kColumns);
 }
 
+// A host path as an SQLite URI naming an immutable file.
+std::string ImmutableUri(std::string_view hostPath) {
+  std::string uri = plat::kWindows ? "file:///" : "file:";
+  for (char c : hostPath) {
+    if (c == '%' || c == '?' || c == '#') {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+      uri += hex;
+    } else {
+      uri += plat::kWindows && c == '\\' ? '/' : c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
 // The table's rows as they stand, without writing anything: a missing database is not made.
-PreviousTableRecord ReadTable(const std::string& path, const std::string& programTable) {
+// A database in WAL mode gets the two files beside it that a reader needs unless it is
+// opened as immutable, which a preview does where no WAL file holds newer pages.
+PreviousTableRecord ReadTable(const std::string& path, const std::string& programTable, bool preview) {
   PreviousTableRecord previous;
   plat::DirEntry entry;
   if (!plat::FindEntry(path, entry)) return previous;
+  const bool immutable = preview && !plat::FindEntry(path + "-wal", entry);
   std::fenv_t savedEnvironment;
   std::feholdexcept(&savedEnvironment);
   InitializeEngine();
@@ -208,7 +226,10 @@ PreviousTableRecord ReadTable(const std::string& path, const std::string& progra
     const std::string hostPath = plat::HostPathUtf8(path);
     if (hostPath.empty())
       throw SqlError{SQLITE_CANTOPEN, "SQLite Error 14 - " + std::string(sqlite3_errstr(SQLITE_CANTOPEN))};
-    Check(db, sqlite3_open_v2(hostPath.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr));
+    const std::string name = immutable ? ImmutableUri(hostPath) : hostPath;
+    Check(db, sqlite3_open_v2(name.c_str(), &db,
+                              SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0),
+                              nullptr));
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     const std::string table = cp::Cp1252ToUtf8(programTable);
     bool exists = false;
@@ -338,9 +359,8 @@ const LoadResult& LoadDatabase(ConversionRun& run) {
 
 bool ReadPreviousTable(ConversionRun& run) {
   std::optional<PreviousTableRecord> previous = AskWorker<PreviousTableRecord>(
-      run, [path = run.Input.StartPath + run.Input.DatabaseName, table = run.Input.Table] {
-        return ReadTable(path, table);
-      });
+      run, [path = run.Input.StartPath + run.Input.DatabaseName, table = run.Input.Table,
+            preview = run.Input.DryRun] { return ReadTable(path, table, preview); });
   if (!previous) return false;
   run.Previous = std::move(*previous);
   return true;

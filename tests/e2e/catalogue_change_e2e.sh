@@ -104,6 +104,14 @@ diff "$T/state.before" "$T/state.after" >&2 || fail "the dry run changed files"
 grep -qx 'Neu: Probe (2023)' "$T/out" || fail "dry run: no change list: $(cat "$T/out")"
 grep -qx 'Vorla-SQL: M:\\Filme\\kat.db: .*leere Dir, 2 neu, 1 entfernt, 0 geändert: Probelauf, M:\\Filme\\kat.db nicht verändert' "$T/out" ||
   fail "dry run: line for scripts: $(cat "$T/out")"
+# A player's database in WAL mode gets no files beside it either.
+sqlite3 "$DB" 'PRAGMA journal_mode=WAL;' >/dev/null
+files_state >"$T/state.before"
+rc=$(run_out -- --dry-run)
+[ "$rc" = 0 ] || fail "dry run, WAL: exit code $rc: $(cat "$T/out" "$T/stderr")"
+files_state >"$T/state.after"
+diff "$T/state.before" "$T/state.after" >&2 || fail "the dry run changed files beside a WAL database"
+grep -qx 'Neu: Probe (2023)' "$T/out" || fail "dry run, WAL: no change list: $(cat "$T/out")"
 # Its short form, on a terminal too: the screen is not taken over.
 launch dry "env XDG_RUNTIME_DIR='$XDG_RUNTIME_DIR' VORLASQL_DRIVES='$VORLASQL_DRIVES' ./vorla-sql -n" "stty -a >'$T/stty.dry' 2>&1"
 [ "$(wait_exit dry)" = 0 ] || fail "dry run in a terminal: exit code $(cat "$T/exit.dry")"
