@@ -69,6 +69,23 @@ constexpr Entry kGerman[] = {
     {Tx::TimedOutLine, "Abgebrochen nach VORLASQL_SHARE_TIMEOUT: {1}: {2}"},
     {Tx::NoAnswerNotice, "Keine Antwort vom Laufwerk seit {1} s  -  <ESC> bricht die Konvertierung ab"},
 
+    {Tx::ChangeCounts, "{1} neu, {2} entfernt, {3} ge\xE4ndert"},
+    {Tx::ChangeAdded, "Neu: {1}"},
+    {Tx::ChangeRemoved, "Entfernt: {1}"},
+    {Tx::ChangeChanged, "Ge\xE4ndert: {1} - {2}"},
+    {Tx::WouldBeRemoved, "W\xFCrde entfernt: {1}"},
+    {Tx::CatalogueMadeAnew, "Katalog neu angelegt mit {1} Filmen"},
+    {Tx::OtherShapeTable, "Tabelle {1} hat andere Spalten als der Katalog: gilt als keine vorherige Tabelle"},
+    {Tx::ShrinkCount, "{1} von {2} Filmen w\xFCrden entfernt"},
+    {Tx::ShrinkQuestion, "Katalog trotzdem schreiben?"},
+    {Tx::DryRunOutcome, "Probelauf, {1}"},
+    {Tx::StopQuestion, "Konvertierung abbrechen?"},
+    {Tx::StoppedAfter, "nach {1} s"},
+    {Tx::ProgressFound, "Gefunden"},
+    {Tx::ProgressRead, "Gelesen"},
+    {Tx::ProgressOf, "{1}: {2} von {3} XML-Dateien ({4} %), {5} s, noch etwa {6} s"},
+    {Tx::ProgressCount, "{1}: {2} XML-Dateien, {3} s"},
+
     {Tx::EmptyXmlLine, "\"Leere XML\":  {1}"},
     {Tx::LargeXmlLine, "\"Gro\xDF" "e XML\", nur der Anfang gelesen:  {1}"},
     {Tx::XmlUnreadableLine, "XML nicht lesbar: {1} - {2}"},
@@ -116,8 +133,8 @@ constexpr Entry kGerman[] = {
     {Tx::ExtraArgument, "\xFC" "berz\xE4hliges Argument"},
     {Tx::UsageHint, "(Hilfe: vorla-sql --help)"},
     {Tx::HelpTitle, "Vorla-SQL {1} - baut den Filmkatalog eines Mediaplayers neu auf.\n\n"},
-    {Tx::HelpCallWindows, "Aufruf: vorla-sql.exe [/? | --help | --version]\n\n"},
-    {Tx::HelpCallPosix, "Aufruf: vorla-sql [--help | --version]\n\n"},
+    {Tx::HelpCallWindows, "Aufruf: vorla-sql.exe [/? | --help | --version | --dry-run]\n\n"},
+    {Tx::HelpCallPosix, "Aufruf: vorla-sql [--help | --version | --dry-run]\n\n"},
     {Tx::HelpBody,
      "Das Programm durchsucht einen Ordnerbaum mit einem Ordner je Film, liest die\n"
      "XML-Datei jedes Films (Genres, Bewertung, Jahr), schreibt die Befehle nach\n"
@@ -140,10 +157,17 @@ constexpr Entry kGerman[] = {
      "Unge\xE4nderte XML-Dateien liest es nicht neu: was sie ergaben, steht seit dem\n"
      "letzten gelungenen Lauf in XMLSTAND.DAT. Alle Dateien liest es mit\n"
      "VORLASQL_FULL_READ=1 oder nach dem L\xF6schen von XMLSTAND.DAT.\n\n"},
-    {Tx::HelpOptionsWindows, "Optionen:\n  /?, --help   diese Hilfe\n"},
-    {Tx::HelpOptionsPosix, "Optionen:\n  -h, --help   diese Hilfe\n"},
-    {Tx::HelpVersionIcu, "  --version    Versionen von Vorla-SQL, SQLite und ICU\n\n"},
-    {Tx::HelpVersion, "  --version    Versionen von Vorla-SQL und SQLite\n\n"},
+    {Tx::HelpShrink,
+     "W\xFCrde ein Lauf mehr als ein Zehntel der Filme (und mindestens 5) entfernen,\n"
+     "fragt er vorher; unbeaufsichtigt schreibt er dann nichts (R\xFC" "ckgabewert 1),\n"
+     "au\xDF" "er mit VORLASQL_ALLOW_SHRINK=1. Die ersetzte Tabelle steht in VORHER.TXT\n"
+     "neben STMT.TXT; sqlite3 <Datenbank> < VORHER.TXT stellt sie wieder her.\n\n"},
+    {Tx::HelpOptionsWindows, "Optionen:\n  /?, --help     diese Hilfe\n"
+                             "  -n, --dry-run  zeigt, was sich \xE4ndern w\xFCrde, und schreibt nichts\n"},
+    {Tx::HelpOptionsPosix, "Optionen:\n  -h, --help     diese Hilfe\n"
+                           "  -n, --dry-run  zeigt, was sich \xE4ndern w\xFCrde, und schreibt nichts\n"},
+    {Tx::HelpVersionIcu, "  --version      Versionen von Vorla-SQL, SQLite und ICU\n\n"},
+    {Tx::HelpVersion, "  --version      Versionen von Vorla-SQL und SQLite\n\n"},
     {Tx::HelpExitCodes,
      "R\xFC" "ckgabewerte:\n"
      "  0   normales Ende\n"
@@ -211,6 +235,23 @@ constexpr Entry kEnglish[] = {
     {Tx::TimedOutLine, "Stopped after VORLASQL_SHARE_TIMEOUT: {1}: {2}"},
     {Tx::NoAnswerNotice, "No answer from the drive for {1} s  -  <ESC> stops the conversion"},
 
+    {Tx::ChangeCounts, "{1} new, {2} removed, {3} changed"},
+    {Tx::ChangeAdded, "New: {1}"},
+    {Tx::ChangeRemoved, "Removed: {1}"},
+    {Tx::ChangeChanged, "Changed: {1} - {2}"},
+    {Tx::WouldBeRemoved, "Would be removed: {1}"},
+    {Tx::CatalogueMadeAnew, "Catalogue made anew with {1} movies"},
+    {Tx::OtherShapeTable, "Table {1} has other columns than the catalogue: taken as no previous table"},
+    {Tx::ShrinkCount, "{1} of {2} movies would be removed"},
+    {Tx::ShrinkQuestion, "Write the catalogue anyway?"},
+    {Tx::DryRunOutcome, "dry run, {1}"},
+    {Tx::StopQuestion, "Stop the conversion?"},
+    {Tx::StoppedAfter, "after {1} s"},
+    {Tx::ProgressFound, "Found"},
+    {Tx::ProgressRead, "Read"},
+    {Tx::ProgressOf, "{1}: {2} of {3} XML files ({4} %), {5} s, about {6} s left"},
+    {Tx::ProgressCount, "{1}: {2} XML files, {3} s"},
+
     {Tx::EmptyXmlLine, "\"Empty XML\":  {1}"},
     {Tx::LargeXmlLine, "\"Large XML\", only its start read:  {1}"},
     {Tx::XmlUnreadableLine, "XML not readable: {1} - {2}"},
@@ -258,8 +299,8 @@ constexpr Entry kEnglish[] = {
     {Tx::ExtraArgument, "one argument too many"},
     {Tx::UsageHint, "(help: vorla-sql --help)"},
     {Tx::HelpTitle, "Vorla-SQL {1} - rebuilds the movie catalogue of a media player.\n\n"},
-    {Tx::HelpCallWindows, "Usage: vorla-sql.exe [/? | --help | --version]\n\n"},
-    {Tx::HelpCallPosix, "Usage: vorla-sql [--help | --version]\n\n"},
+    {Tx::HelpCallWindows, "Usage: vorla-sql.exe [/? | --help | --version | --dry-run]\n\n"},
+    {Tx::HelpCallPosix, "Usage: vorla-sql [--help | --version | --dry-run]\n\n"},
     {Tx::HelpBody,
      "The program searches a folder tree with one folder per movie, reads each\n"
      "movie's XML file (genres, rating, year), writes the statements to STMT.TXT\n"
@@ -282,10 +323,17 @@ constexpr Entry kEnglish[] = {
      "XML files that did not change are not read again: what they gave is kept in\n"
      "XMLSTAND.DAT since the last run that went well. It reads every file with\n"
      "VORLASQL_FULL_READ=1 or once XMLSTAND.DAT is deleted.\n\n"},
-    {Tx::HelpOptionsWindows, "Options:\n  /?, --help   this help\n"},
-    {Tx::HelpOptionsPosix, "Options:\n  -h, --help   this help\n"},
-    {Tx::HelpVersionIcu, "  --version    versions of Vorla-SQL, SQLite and ICU\n\n"},
-    {Tx::HelpVersion, "  --version    versions of Vorla-SQL and SQLite\n\n"},
+    {Tx::HelpShrink,
+     "A run that would remove more than a tenth of the movies (and at least 5) asks\n"
+     "first; unattended it then writes nothing (exit code 1), unless\n"
+     "VORLASQL_ALLOW_SHRINK=1 is set. The table it replaced is kept in VORHER.TXT\n"
+     "beside STMT.TXT; sqlite3 <database> < VORHER.TXT puts it back.\n\n"},
+    {Tx::HelpOptionsWindows, "Options:\n  /?, --help     this help\n"
+                             "  -n, --dry-run  shows what would change, writes nothing\n"},
+    {Tx::HelpOptionsPosix, "Options:\n  -h, --help     this help\n"
+                           "  -n, --dry-run  shows what would change, writes nothing\n"},
+    {Tx::HelpVersionIcu, "  --version      versions of Vorla-SQL, SQLite and ICU\n\n"},
+    {Tx::HelpVersion, "  --version      versions of Vorla-SQL and SQLite\n\n"},
     {Tx::HelpExitCodes,
      "Exit codes:\n"
      "  0   normal end\n"

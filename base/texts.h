@@ -29,6 +29,10 @@ enum class Tx : uint16_t {
   // a conversion that stopped before the database
   Unchanged, CommitHanded, ConversionStopped, IoErrorAt, NoXmlFileFound, NoXmlFileIn,
   CancelledHead, CancelledLine, TimedOutHead, TimedOutLine, NoAnswerNotice,
+  // what the load changes, the guard, the preview, the progress and the stop
+  ChangeCounts, ChangeAdded, ChangeRemoved, ChangeChanged, WouldBeRemoved, CatalogueMadeAnew,
+  OtherShapeTable, ShrinkCount, ShrinkQuestion, DryRunOutcome, StopQuestion,
+  StoppedAfter, ProgressFound, ProgressRead, ProgressOf, ProgressCount,
   // the conversion's protocol lines and reasons
   EmptyXmlLine, LargeXmlLine, XmlUnreadableLine, DirWithoutXmlLine, DirUnreadableLine, NfoHintLine,
   StartPathUnreachable, StartPathReplaced, NoAnswerFor, MoreThanOneStatement, LoadCancelled,
@@ -43,7 +47,7 @@ enum class Tx : uint16_t {
   // the command line
   UnknownArgument, ExtraArgument, UsageHint, HelpTitle, HelpCallWindows, HelpCallPosix,
   HelpBody, HelpQuelleWindows, HelpQuellePosix, HelpAutoStart, HelpUnattendedWindows,
-  HelpUnattendedPosix, HelpDrives, HelpKeptReads, HelpOptionsWindows, HelpOptionsPosix,
+  HelpUnattendedPosix, HelpDrives, HelpKeptReads, HelpShrink, HelpOptionsWindows, HelpOptionsPosix,
   HelpVersionIcu, HelpVersion, HelpExitCodes,
   Count
 };

@@ -59,6 +59,15 @@ struct ConversionInput {
   // Seconds without any answer after which the run ends by itself (RunStop::TimedOut);
   // 0: never.
   int ShareTimeout = 0;
+  // A preview: the run reads as usual but writes nothing (no STMT.TXT; the caller makes
+  // no load and keeps no file).
+  bool DryRun = false;
+  // Asked about every 50 ms while the run waits for its workers or takes their
+  // results; true ends the run (RunStop::Cancelled, Reason as given). Empty: nobody asks.
+  std::function<bool(std::string& reason)> StopAsked = nullptr;
+  // How far the reading is: files taken so far of how many (0: not known). While the scan
+  // still looks (reading false) "of" is the previous run's count, then the scan's.
+  std::function<void(bool reading, int32_t taken, int32_t of)> Reading = nullptr;
 };
 
 // Seconds a run waits for a share that does not answer (VORLASQL_SHARE_TIMEOUT): the
@@ -109,8 +118,19 @@ struct RunStopRecord {
   bool CommitHanded = false;
 };
 
+// The table the load replaces, as the run found it before the load (ReadPreviousTable).
+struct PreviousTableRecord {
+  // None: no such table (or no database); Other: a table of that name whose columns are
+  // not the catalogue's six TEXT columns, counted as none.
+  enum class Shape : uint8_t { None, Other, Catalogue };
+  Shape Found = Shape::None;
+  std::vector<MovieRow> Rows;
+  std::string ErrorText;  // the database could not be read ("SQLite Error 5 - ...")
+};
+
 struct ConversionRun {
   ConversionInput Input;
+  PreviousTableRecord Previous;
   ScanCountersRecord ScanCounters;
   RunStopRecord Stop;                   // set by BuildStatementList or LoadDatabase
   std::string StatementFilePath;        // set by BuildStatementList
@@ -147,6 +167,41 @@ const LoadResult& LoadDatabase(ConversionRun& run);
 // (run.Stop says why, path unchanged).
 std::optional<bool> CheckOnWorker(ConversionRun& run, std::string& path,
                                   bool (*check)(std::string& path));
+
+// The previous table of StartPath + DatabaseName, read on a worker without writing (a
+// missing database stays missing) into run.Previous. False when the wait ended (run.Stop
+// says why).
+bool ReadPreviousTable(ConversionRun& run);
+// A previous table that could not be read, as the load's failure at its drop line, where
+// it would begin to replace it; the load is not run.
+LoadResult UnreadTableResult(const ConversionRun& run);
+
+// ---- what a load changes in the catalogue, movie by movie (by HashCode)
+struct MovieChange {
+  enum class Kind : uint8_t { Added, Removed, Changed };
+  Kind What;
+  std::string Folder;  // the row's Folder value (UTF-8)
+  // Changed: the columns that differ, "Genre: Drama -> Drama/Krimi, Year: 1999 -> 2000" (UTF-8).
+  std::string Detail;
+};
+struct CatalogueChange {
+  int32_t Added = 0, Removed = 0, Changed = 0;
+  std::vector<MovieChange> Movies;  // the added, the removed, the changed, each in table order
+};
+// A movie is added when its hash was not there, removed when it is gone and changed when
+// Genre, Year or Rating differ; a new Timestamp alone is no change.
+CatalogueChange CompareCatalogues(const std::vector<MovieRow>& before,
+                                  const std::vector<MovieRow>& after);
+// The load would take away more than a tenth of the previous movies, and at least 5.
+bool RemovesTooMany(const CatalogueChange& change, size_t previousCount);
+
+// VORHER.TXT beside STMT.TXT: the previous table as a script in STMT.TXT's form that
+// the sqlite3 shell runs to put it back. Its values are the database's UTF-8 bytes, as
+// they stood, for the shell reads the script as UTF-8.
+inline constexpr std::string_view kPreviousTableName = "VORHER.TXT";
+std::string PreviousTableScript(std::string_view table, const std::vector<MovieRow>& rows);
+// Writes it whole, in place of the old one; false with the system's reason.
+bool KeepPreviousTable(const ConversionRun& run, std::string& path, std::string& reason);
 
 // ---- database loader
 // Version of the SQLite library the loader runs on ("3.40.1").

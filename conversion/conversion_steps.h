@@ -140,8 +140,10 @@ MovieEntry MakeMovieEntry(const ConversionInput& input, std::string_view xmlPath
 MovieEntry MakeMovieEntry(const ConversionInput& input, std::string_view xmlPath,
                           XmlValues values, bool empty, int64_t writeTime);
 
-// Text helpers of the statement line.
+// Text helpers of the statement line. EscapeSqlText writes an empty value as a blank;
+// QuotesDoubled changes nothing else.
 std::string EscapeSqlText(std::string_view text);
+std::string QuotesDoubled(std::string_view text);
 std::string ToForwardSlashes(std::string_view text);
 std::string Utf8Bytes(std::string_view text);
 int64_t FileTimeToUnixSeconds(int64_t fileTime);
@@ -170,5 +172,7 @@ int32_t InsertLineNumber(size_t k);
 ScriptStatement ScriptCommit(size_t rowCount);
 // "INSERT into <table> Values ('v1',...,'v6');", each value escaped.
 std::string InsertStatement(std::string_view table, const std::array<std::string, 6>& values);
+// The same with every value as it is (an empty one stays empty), for a table read back.
+std::string ExactInsertStatement(std::string_view table, const std::array<std::string, 6>& values);
 // The same with six placeholders, for binding a row.
 std::string InsertTemplate(std::string_view table);

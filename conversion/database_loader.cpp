@@ -161,6 +161,105 @@ void InsertRows(sqlite3* db, LoadResult& result, const LoadJob& job) {
   Check(db, sqlite3_finalize(stmt));
 }
 
+// Before the first connection, whichever comes first.
+void InitializeEngine() {
+  // No count of the engine's memory: it would take a lock for every allocation.
+  static const bool initialized = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return sqlite3_initialize() == SQLITE_OK;
+  }();
+  (void)initialized;
+}
+
+// The six columns of the catalogue, in order, each of type TEXT.
+bool IsCatalogueShape(sqlite3* db, const std::string& table, bool& exists) {
+  sqlite3_stmt* stmt = nullptr;
+  const std::string sql = "PRAGMA table_info(" + table + ");";
+  Check(db, sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr));
+  static const char* const kColumns[] = {"HashCode", "Genre", "Year", "Rating", "Folder", "Timestamp"};
+  const auto same = [](const unsigned char* a, const char* b) {
+    return a != nullptr && sqlite3_stricmp(reinterpret_cast<const char*>(a), b) == 0;
+  };
+  size_t n = 0;
+  bool shape = true;
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    if (n >= std::size(kColumns) || !same(sqlite3_column_text(stmt, 1), kColumns[n]) ||
+        !same(sqlite3_column_text(stmt, 2), "TEXT"))
+      shape = false;
+    ++n;
+  }
+  sqlite3_finalize(stmt);
+  Check(db, rc);
+  exists = n > 0;
+  return shape && n == std::size(kColumns);
+}
+
+// A host path as an SQLite URI naming an immutable file.
+std::string ImmutableUri(std::string_view hostPath) {
+  std::string uri = plat::kWindows ? "file:///" : "file:";
+  for (char c : hostPath) {
+    if (c == '%' || c == '?' || c == '#') {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+      uri += hex;
+    } else {
+      uri += plat::kWindows && c == '\\' ? '/' : c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+// The table's rows as they stand, without writing anything: a missing database is not made.
+// A database in WAL mode gets the two files beside it that a reader needs unless it is
+// opened as immutable, which a preview does where no WAL file holds newer pages.
+PreviousTableRecord ReadTable(const std::string& path, const std::string& programTable, bool preview) {
+  PreviousTableRecord previous;
+  plat::DirEntry entry;
+  if (!plat::FindEntry(path, entry)) return previous;
+  const bool immutable = preview && !plat::FindEntry(path + "-wal", entry);
+  std::fenv_t savedEnvironment;
+  std::feholdexcept(&savedEnvironment);
+  InitializeEngine();
+  sqlite3* db = nullptr;
+  try {
+    const std::string hostPath = plat::HostPathUtf8(path);
+    if (hostPath.empty())
+      throw SqlError{SQLITE_CANTOPEN, "SQLite Error 14 - " + std::string(sqlite3_errstr(SQLITE_CANTOPEN))};
+    const std::string name = immutable ? ImmutableUri(hostPath) : hostPath;
+    Check(db, sqlite3_open_v2(name.c_str(), &db,
+                              SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0),
+                              nullptr));
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    const std::string table = cp::Cp1252ToUtf8(programTable);
+    bool exists = false;
+    if (IsCatalogueShape(db, table, exists)) {
+      previous.Found = PreviousTableRecord::Shape::Catalogue;
+      sqlite3_stmt* stmt = nullptr;
+      const std::string sql = "SELECT HashCode, Genre, Year, Rating, Folder, Timestamp FROM " + table + ";";
+      Check(db, sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr));
+      int rc;
+      while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        MovieRow& row = previous.Rows.emplace_back();
+        for (int c = 0; c < 6; ++c) {
+          const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+          if (text != nullptr) row.values[c].assign(text, static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+        }
+      }
+      sqlite3_finalize(stmt);
+      Check(db, rc);
+    } else if (exists) {
+      previous.Found = PreviousTableRecord::Shape::Other;
+    }
+  } catch (const SqlError& e) {
+    previous = {};
+    previous.ErrorText = e.message;
+  }
+  sqlite3_close(db);
+  std::fesetenv(&savedEnvironment);
+  return previous;
+}
+
 // The load itself, on a worker; the caller writes the protocol.
 LoadResult RunLoad(LoadJob& job) {
   LoadResult result;
@@ -168,12 +267,7 @@ LoadResult RunLoad(LoadJob& job) {
   std::fenv_t savedEnvironment;
   std::feholdexcept(&savedEnvironment);
 
-  // No count of the engine's memory: it would take a lock for every allocation.
-  static const bool initialized = [] {
-    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    return sqlite3_initialize() == SQLITE_OK;
-  }();
-  (void)initialized;
+  InitializeEngine();
   sqlite3* db = nullptr;
   bool failed = false;
   SqlError error{0, {}};
@@ -261,6 +355,15 @@ const LoadResult& LoadDatabase(ConversionRun& run) {
   else
     KeepReads(run, std::move(keptBody), job->writtenNs);
   return result;
+}
+
+bool ReadPreviousTable(ConversionRun& run) {
+  std::optional<PreviousTableRecord> previous = AskWorker<PreviousTableRecord>(
+      run, [path = run.Input.StartPath + run.Input.DatabaseName, table = run.Input.Table,
+            preview = run.Input.DryRun] { return ReadTable(path, table, preview); });
+  if (!previous) return false;
+  run.Previous = std::move(*previous);
+  return true;
 }
 
 std::string SqliteVersion() { return sqlite3_libversion(); }

@@ -363,8 +363,7 @@ XmlValues ExtractXmlValues(std::string_view xmlText, bool readNfo) {
   return out;
 }
 
-std::string EscapeSqlText(std::string_view text) {
-  if (text.empty()) return " ";
+std::string QuotesDoubled(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 4);
   for (char c : text) {
@@ -373,6 +372,8 @@ std::string EscapeSqlText(std::string_view text) {
   }
   return out;
 }
+
+std::string EscapeSqlText(std::string_view text) { return text.empty() ? " " : QuotesDoubled(text); }
 
 std::string ToForwardSlashes(std::string_view text) {
   if (text.empty()) return " ";

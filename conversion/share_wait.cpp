@@ -5,10 +5,23 @@
 #include "base/texts.h"
 #include "conversion/run_report.h"
 
-ShareWait::ShareWait(ConversionRun& run) : run_(run), since_(Clock::now()) {}
+ShareWait::ShareWait(ConversionRun& run) : run_(run), since_(Clock::now()), asked_(since_) {}
+
+void ShareWait::AskStop(Clock::time_point now) {
+  if (!run_.Input.StopAsked || now - asked_ < kWaitTick) return;
+  std::string reason;
+  const bool stop = run_.Input.StopAsked(reason);
+  asked_ = Clock::now();
+  // A question's time is the user's, not the share's.
+  since_ += asked_ - now;
+  if (!stop) return;
+  run_.Stop = {RunStop::Cancelled, run_.Input.StartPath, std::move(reason)};
+  throw WaitEnded{};
+}
 
 void ShareWait::Answered() {
   since_ = Clock::now();
+  AskStop(since_);
   if (!noticed_) return;
   noticed_ = false;
   if (run_.Input.Stalled) run_.Input.Stalled(0);
@@ -24,7 +37,10 @@ void ShareWait::Tick() {
                  Text(Tx::NoAnswerFor, {IntToShort(seconds)})};
     throw WaitEnded{};
   }
-  if (waited.count() < input.StallNoticeMs || !input.Stalled) return;
+  if (waited.count() < input.StallNoticeMs || !input.Stalled) {
+    AskStop(Clock::now());
+    return;
+  }
   noticed_ = true;
   if (!input.Stalled(seconds > 0 ? seconds : 1)) {
     run_.Stop = {RunStop::Cancelled, input.StartPath,

@@ -18,13 +18,17 @@ class ShareWait {
   // One turn of a wait for a worker's result; throws WaitEnded when the user or the
   // deadline ends the run.
   void Tick();
-  // A result came back: the notice goes, the clock starts again.
+  // A result came back: the notice goes, the clock starts again. Throws WaitEnded when
+  // the user ends the run.
   void Answered();
 
  private:
   using Clock = std::chrono::steady_clock;
+  // Whether the user asks to end the run, at most once a tick.
+  void AskStop(Clock::time_point now);
   ConversionRun& run_;
   Clock::time_point since_;
+  Clock::time_point asked_;
   bool noticed_ = false;
 };
 

@@ -37,11 +37,24 @@ ScriptStatement ScriptCommit(size_t rowCount) {
   return {InsertLineNumber(rowCount), commit, commit};
 }
 
-std::string InsertStatement(std::string_view table, const std::array<std::string, 6>& values) {
+namespace {
+
+std::string InsertWith(std::string_view table, const std::array<std::string, 6>& values,
+                       std::string (*escape)(std::string_view)) {
   std::string text = InsertPrefix(table);
   for (size_t i = 0; i < values.size(); ++i)
-    text.append(i == 0 ? "'" : ",'").append(EscapeSqlText(values[i])).append(1, '\'');
+    text.append(i == 0 ? "'" : ",'").append(escape(values[i])).append(1, '\'');
   return text + ");";
+}
+
+}  // namespace
+
+std::string InsertStatement(std::string_view table, const std::array<std::string, 6>& values) {
+  return InsertWith(table, values, EscapeSqlText);
+}
+
+std::string ExactInsertStatement(std::string_view table, const std::array<std::string, 6>& values) {
+  return InsertWith(table, values, QuotesDoubled);
 }
 
 std::string InsertTemplate(std::string_view table) { return InsertPrefix(table) + "?,?,?,?,?,?);"; }

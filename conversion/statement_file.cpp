@@ -23,7 +23,7 @@ void CommitMovie(ConversionRun& run, TextFile& statementFile, std::string_view x
     Report(run, Progress::EmptyXmlFound);
   }
   if (entry.Cut) Protocol(run, Text(Tx::LargeXmlLine, {xmlPath}));
-  statementFile.WriteLine(entry.Line);
+  if (statementFile.IsOpen()) statementFile.WriteLine(entry.Line);  // not in a dry run
   run.StatementList.push_back(std::move(entry.Row));
 }
 
@@ -102,6 +102,7 @@ void CommitInOrder(ConversionRun& run, TextFile& statementFile, WorkerPool& pool
         },
         [](const MovieRead& r) { return !r.entry && r.failure.kind == plat::FailKind::InputOutput; });
     MovieRead read = jobs.Take(kWaitTick, [&] { wait.Tick(); });
+    if (run.Input.Reading) run.Input.Reading(true, static_cast<int32_t>(i + 1), static_cast<int32_t>(files.size()));
     wait.Answered();
     if (read.entry) {
       CommitMovie(run, statementFile, files[i].Path, std::move(*read.entry));
@@ -168,6 +169,7 @@ bool BuildStatementList(ConversionRun& run) {
   // Loaded before the scan: its workers read along only what the kept file cannot give.
   auto kept = std::make_shared<KeptReads>(LoadKeptReads(run));
   if (run.Stop.Kind != RunStop::None) return true;
+  if (input.Reading) input.Reading(false, 0, static_cast<int32_t>(kept->old.size()));
   FolderScan scan = ScanFolderTree(run, true, kept);
   // No job of the walk is left unless the scan stopped.
   if (run.Stop.Kind == RunStop::None)
@@ -179,13 +181,14 @@ bool BuildStatementList(ConversionRun& run) {
   if (run.Stop.Kind != RunStop::None) return true;
   TextFile statementFile;
   try {
-    statementFile.Open(run.StatementFilePath, TextFile::Mode::Create);
+    if (!input.DryRun) statementFile.Open(run.StatementFilePath, TextFile::Mode::Create);
   } catch (const IoError& e) {
     run.StatementFileReason = e.reason;
     return true;
   }
   try {
-    for (const ScriptStatement& s : ScriptHead(input.Table)) statementFile.WriteLine(s.FileText);
+    if (statementFile.IsOpen())
+      for (const ScriptStatement& s : ScriptHead(input.Table)) statementFile.WriteLine(s.FileText);
     run.StatementList.reserve(run.StatementList.size() + scan.Files.size());
     auto shared = std::make_shared<const FolderScan>(std::move(scan));
     PrepareRecall(*kept, *shared);
@@ -194,14 +197,18 @@ bool BuildStatementList(ConversionRun& run) {
       run.Stop = {RunStop::NoXmlFile, input.StartPath, {}};
     if (run.Stop.Kind != RunStop::None) {
       // A script cut off after its drop line must not be run by hand.
-      statementFile.CloseQuietly();
-      plat::DeleteFile(run.StatementFilePath);
+      if (statementFile.IsOpen()) {
+        statementFile.CloseQuietly();
+        plat::DeleteFile(run.StatementFilePath);
+      }
       return true;
     }
     DraftKeptReads(run, *shared, std::move(*kept));
-    statementFile.WriteLine(ScriptCommit(run.StatementList.size()).FileText);
-    // A full disk must show up here, not as a cut-off file reported as written.
-    statementFile.Flush();
+    if (statementFile.IsOpen()) {
+      statementFile.WriteLine(ScriptCommit(run.StatementList.size()).FileText);
+      // A full disk must show up here, not as a cut-off file reported as written.
+      statementFile.Flush();
+    }
   } catch (...) {
     statementFile.CloseQuietly();
     throw;

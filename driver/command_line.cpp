@@ -18,6 +18,7 @@ std::string HelpText(const CommandLineFacts& facts) {
   t += Text(w ? Tx::HelpUnattendedWindows : Tx::HelpUnattendedPosix);
   if (!w) t += Text(Tx::HelpDrives);
   t += Text(Tx::HelpKeptReads);
+  t += Text(Tx::HelpShrink);
   t += Text(w ? Tx::HelpOptionsWindows : Tx::HelpOptionsPosix);
   t += Text(facts.collationLibrary.empty() ? Tx::HelpVersion : Tx::HelpVersionIcu);
   t += Text(Tx::HelpExitCodes);
@@ -69,11 +70,16 @@ CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& args,
     a.run = true;
     return a;
   }
+  const auto dry = [](const std::string& arg) { return arg == "--dry-run" || arg == "-n"; };
   for (const std::string& arg : args) {
     const bool help = arg == "--help" || arg == "-h" || (facts.windows && arg == "/?");
-    if (!help && arg != "--version") return UsageError(Tx::UnknownArgument, arg);
+    if (!help && arg != "--version" && !dry(arg)) return UsageError(Tx::UnknownArgument, arg);
   }
   if (args.size() > 1) return UsageError(Tx::ExtraArgument, args[1]);
+  if (dry(args[0])) {
+    a.run = a.dryRun = true;
+    return a;
+  }
   a.output = cp::Cp1252ToUtf8(args[0] == "--version" ? VersionLines(facts) : HelpText(facts));
   return a;
 }

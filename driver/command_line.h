@@ -1,6 +1,6 @@
 // command_line.h - what the program's arguments ask for. Decided before the program
 // takes its lock or touches a file: no argument starts the program; --help and
-// --version only print.
+// --version only print; --dry-run (-n) converts Quelle without writing anything.
 #pragma once
 
 #include <string>
@@ -15,6 +15,7 @@ struct CommandLineFacts {
 
 struct CommandLineAnswer {
   bool run = false;    // start the program
+  bool dryRun = false;  // --dry-run: convert Quelle as an unattended run, write nothing
   std::string output;  // UTF-8 for standard output
   std::string error;   // UTF-8 line for standard error
   int exitCode = 0;

@@ -1,9 +1,11 @@
 // conversion_dialogue.cpp - the program's one interactive screen: targets from the
 // settings, the start path edited or chosen, one conversion per pass with live
 // counters, and the result on screen and in the protocol.
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/path_helpers.h"
@@ -440,6 +442,109 @@ ConversionInput RunInput(const std::string& startPath, StallNotice& notice) {
           .ShareTimeout = ShareTimeoutSeconds(plat::EnvironmentValue("VORLASQL_SHARE_TIMEOUT"))};
 }
 
+// Row 20 while a conversion runs: how many XML files so far, of how many where that is
+// known, and Esc's question whether to stop it.
+struct RunWatch {
+  using Clock = std::chrono::steady_clock;
+  const StallNotice* notice = nullptr;
+  Clock::time_point started = Clock::now(), phaseStarted = started, shown{};
+  bool reading = false;  // the files are being taken; before, the scan finds them
+  int32_t done = 0, of = 0;
+  size_t typedAhead = 0;  // events waiting as the conversion began: they are the editor's
+  bool drawn = false;
+};
+
+// A few times a second at most: the row is text the terminal must be sent.
+constexpr auto kWatchGap = std::chrono::milliseconds(250);
+
+void ShowWatch(RunWatch& w, bool now = false) {
+  const auto t = RunWatch::Clock::now();
+  if (w.notice->shown || (!now && w.drawn && t - w.shown < kWatchGap)) return;
+  w.shown = t;
+  w.drawn = true;
+  const auto seconds = [](RunWatch::Clock::duration d) {
+    return std::chrono::duration_cast<std::chrono::seconds>(d).count();
+  };
+  const std::string phase(Text(w.reading ? Tx::ProgressRead : Tx::ProgressFound));
+  const std::string total = std::to_string(seconds(t - w.started));
+  std::string row;
+  if (w.of > 0 && w.done <= w.of) {
+    const int64_t percent = int64_t{w.done} * 100 / w.of;
+    // The rate so far: of the phase, which is what the rest of it will take.
+    const auto spent = t - w.phaseStarted;
+    const std::string left =
+        w.done == 0 ? std::string("?") : std::to_string(seconds(spent * (w.of - w.done) / w.done));
+    row = Text(Tx::ProgressOf, {phase, IntToShort(w.done), IntToShort(w.of), std::to_string(percent),
+                                total, left});
+  } else {
+    row = Text(Tx::ProgressCount, {phase, IntToShort(w.done), total});
+  }
+  WriteAt(row, 1, kStallRow, 0, kFieldWidth);
+}
+
+bool IsKeyDown(const plat::InputEvent& ev) { return ev.kind == plat::InputEvent::Kind::Key && ev.key.keyDown; }
+
+// Esc typed while the conversion runs asks whether to stop it. Keys typed before the Esc
+// keep their places for the editor; the Esc and the answer are taken.
+bool AskToStop(RunWatch& w, std::string& reason) {
+  plat::InputEvent ev;
+  size_t at = w.typedAhead;
+  while (plat::PeekInputEvent(at, ev) && !(IsKeyDown(ev) && ev.key.virtualKey == plat::VkEscape)) ++at;
+  if (!plat::PeekInputEvent(at, ev)) return false;
+  plat::DropInputEvents(at);
+  WriteAt(std::string(Text(Tx::StopQuestion)) + std::string(Text(Tx::YesNo)), 1, kStallRow, AlertColor,
+          kFieldWidth);
+  PresentNow();
+  bool stop = false;
+  for (;;) {
+    if (!plat::PeekInputEvent(at, ev)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
+    plat::DropInputEvents(at);
+    if (!IsKeyDown(ev)) continue;
+    const char16_t c = ev.key.character;
+    const uint16_t vk = ev.key.virtualKey;
+    if (vk == 'J' || vk == 'Y' || c == u'j' || c == u'J' || c == u'y' || c == u'Y') {
+      stop = true;
+      break;
+    }
+    if (vk == 'N' || c == u'n' || c == u'N' || vk == plat::VkEscape || vk == plat::VkReturn) break;
+  }
+  WriteAt("", 1, kStallRow, 0, kFieldWidth);
+  w.drawn = false;
+  if (stop)
+    reason = Text(Tx::StoppedAfter, {std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                         RunWatch::Clock::now() - w.started).count())});
+  else
+    ShowWatch(w, true);
+  PresentNow();
+  return stop;
+}
+
+// A conversion's input that also shows its progress on row 20 and asks on Esc.
+void Watch(ConversionInput& input, RunWatch& watch, const StallNotice& notice) {
+  watch.notice = &notice;
+  plat::InputEvent ev;
+  while (plat::PeekInputEvent(watch.typedAhead, ev)) ++watch.typedAhead;
+  input.Observer = [&watch](Progress step, const ScanCountersRecord& c) {
+    ShowProgress(step, c);
+    if (watch.reading) return;
+    watch.done = c.XmlFileCount;
+    ShowWatch(watch);
+  };
+  input.Reading = [&watch](bool reading, int32_t taken, int32_t of) {
+    if (reading && !watch.reading) watch.phaseStarted = RunWatch::Clock::now();
+    watch.reading = reading;
+    watch.of = of;
+    if (reading) watch.done = taken;
+    ShowWatch(watch);
+  };
+  // Only a screen someone sees asks.
+  if (plat::StandardOutputIsTerminal())
+    input.StopAsked = [&watch](std::string& reason) { return AskToStop(watch, reason); };
+}
+
 // Whether the start path names a folder, asked on a worker: a share that does not
 // answer is left with Esc or at the deadline, shown and counted as a conversion ended
 // so, and the dialogue stops asking it until the user confirms a path again.
@@ -455,15 +560,115 @@ bool CheckFolder(Dialogue& d) {
   return false;
 }
 
-void Convert(Dialogue& d) {
+// A name from the database (UTF-8) as the protocol writes names: in Windows-1252 where
+// it has a form there.
+std::string ProgramName(std::string_view utf8) {
+  std::string out;
+  return cp::Utf8ToCp1252(utf8, out) ? out : std::string(utf8);
+}
+
+std::string ChangeCountsText(const CatalogueChange& change) {
+  return Text(Tx::ChangeCounts,
+              {IntToShort(change.Added), IntToShort(change.Removed), IntToShort(change.Changed)});
+}
+
+// One line per movie the load adds, removes or changes.
+std::vector<std::string> ChangeLines(const CatalogueChange& change) {
+  std::vector<std::string> lines;
+  lines.reserve(change.Movies.size());
+  for (const MovieChange& m : change.Movies) {
+    const std::string folder = ProgramName(m.Folder);
+    switch (m.What) {
+      case MovieChange::Kind::Added:
+        lines.push_back(Text(Tx::ChangeAdded, {folder}));
+        break;
+      case MovieChange::Kind::Removed:
+        lines.push_back(Text(Tx::ChangeRemoved, {folder}));
+        break;
+      case MovieChange::Kind::Changed:
+        lines.push_back(Text(Tx::ChangeChanged, {folder, ProgramName(m.Detail)}));
+        break;
+    }
+  }
+  return lines;
+}
+
+// What a successful load changed, for the protocol: the movies and the three numbers, or,
+// without a previous table, how many the new catalogue holds.
+void LogChange(const ConversionRun& run, const CatalogueChange& change) {
+  if (run.Previous.Found != PreviousTableRecord::Shape::Catalogue) {
+    LogNow(Text(Tx::CatalogueMadeAnew, {IntToShort(static_cast<int32_t>(run.StatementList.size()))}));
+    return;
+  }
+  for (const std::string& line : ChangeLines(change)) Log(line);
+  LogNow(ChangeCountsText(change));
+}
+
+// The script's form of a program text: the protocol's lines in UTF-8 with the line end.
+void PrintLine(std::string_view line) { plat::WriteStandardOutput(cp::MixedToUtf8(line) + "\n"); }
+
+// Whether a load that removes too many movies may go on: at the screen the user says so;
+// unattended only VORLASQL_ALLOW_SHRINK=1 lets it.
+bool MayShrink(const std::string& count, bool dryRun) {
+  const bool allowed = plat::EnvironmentValue("VORLASQL_ALLOW_SHRINK") == "1";
+  if (dryRun || !plat::StandardOutputIsTerminal()) return allowed;
+  WriteAt(count, 1, 17, 0, kFieldWidth);
+  PresentNow();
+  const std::string question(Text(Tx::ShrinkQuestion));
+  const bool yes = AskYesNo(question, static_cast<int>(question.size()) + 6, 18, AlertColor);
+  WriteAt("", 1, 17, 0, kFieldWidth);
+  return yes;
+}
+
+// The load refused: nothing written, the movies that would have gone named.
+void RefuseShrink(const ConversionRun& run, const std::string& database, const CatalogueChange& change,
+                  const std::string& count, bool dryRun) {
+  const std::string unchanged = Text(Tx::Unchanged, {database});
+  const std::string outcome = count + ", " + unchanged;
+  WriteAt(count, 1, 17, 0, kFieldWidth);
+  WriteAt("", 1, 18, 0, kFieldWidth);
+  WriteAt(unchanged, 1, 19, 0, kFieldWidth);
+  for (const MovieChange& m : change.Movies)
+    if (m.What == MovieChange::Kind::Removed) {
+      const std::string line = Text(Tx::WouldBeRemoved, {ProgramName(m.Folder)});
+      if (dryRun)
+        PrintLine(line);
+      else
+        Log(line);
+    }
+  Log(outcome);
+  RunOutcome.lastConversionFailed = true;
+  WriteScriptLine(ConversionLine(database, run.ScanCounters, outcome, run.NfoOnlyFolders,
+                                 ChangeCountsText(change)));
+  WriteAt(Text(Tx::EmptyXmlDirsIn, {ProtocolPath}), 1, 22, kLabelColor, 0);
+  if (ProtocolFile) ProtocolFile->Flush();
+}
+
+// Processed input while a conversion runs on a terminal of POSIX: Ctrl+C ends the program
+// as SIGINT does. The editor and the chooser read it as a key.
+struct CtrlCEnds {
+  CtrlCEnds() {
+    if (!plat::kWindows) SetProcessedInput(true);
+  }
+  ~CtrlCEnds() {
+    if (!plat::kWindows) SetProcessedInput(false);
+  }
+};
+
+void Convert(Dialogue& d, bool dryRun = false) {
   ClearStatusLine();
   d.shareSilent = false;
-  if (d.startPath != d.savedStartPath)
+  if (d.startPath != d.savedStartPath && !dryRun)
     WriteSettingValue(SettingsPath, "Programm", "Quelle", QuoteValue(SettingsText(d.startPath)));
   d.savedStartPath = d.startPath;
   ConversionRun run;
   StallNotice notice;
   run.Input = RunInput(d.startPath, notice);
+  run.Input.DryRun = dryRun;
+  if (dryRun) run.Input.Protocol = nullptr;
+  RunWatch watch;
+  if (!dryRun) Watch(run.Input, watch, notice);
+  const CtrlCEnds ctrlC;
   for (int row : {9, 16, 17}) BlankRow(row);
   static const Tx kLabels[] = {Tx::LabelFolders, Tx::LabelXmlFiles, Tx::LabelEmptyXml,
                                Tx::LabelEmptyDirs};
@@ -489,6 +694,7 @@ void Convert(Dialogue& d) {
     return;
   }
   if (failed) {
+    WriteAt("", 1, kStallRow, 0, kFieldWidth);
     RunOutcome.lastConversionFailed = true;
     const std::string why = std::string(Text(Tx::StatementListFailed)) + ": " +
                             run.StatementFilePath + ": " + run.StatementFileReason;
@@ -496,19 +702,67 @@ void Convert(Dialogue& d) {
     WriteScriptLine(ConversionLine(database, run.ScanCounters, why, run.NfoOnlyFolders));
     return;
   }
+  // The table the load would replace, read first: what goes and what changes is told by it.
+  if (!ReadPreviousTable(run)) {
+    ShowStop(run, database);
+    d.shareSilent = true;
+    return;
+  }
+  LoadResult unread;
+  const bool readable = run.Previous.ErrorText.empty();
+  const bool hadTable = run.Previous.Found == PreviousTableRecord::Shape::Catalogue;
+  if (run.Previous.Found == PreviousTableRecord::Shape::Other) LogNow(Text(Tx::OtherShapeTable, {Settings.Table}));
+  const CatalogueChange change = CompareCatalogues(run.Previous.Rows, run.StatementList);
+  const std::string counts = ChangeCountsText(change);
+  if (readable && hadTable && RemovesTooMany(change, run.Previous.Rows.size())) {
+    const std::string count = Text(Tx::ShrinkCount, {IntToShort(change.Removed),
+                                                     IntToShort(static_cast<int32_t>(run.Previous.Rows.size()))});
+    if (!MayShrink(count, dryRun)) {
+      WriteAt("", 1, kStallRow, 0, kFieldWidth);
+      RefuseShrink(run, database, change, count, dryRun);
+      return;
+    }
+  }
+  if (dryRun && readable) {
+    for (const std::string& line : ChangeLines(change)) PrintLine(line);
+    RunOutcome.anyConversionSucceeded = true;
+    WriteScriptLine(ConversionLine(database, run.ScanCounters,
+                                   Text(Tx::DryRunOutcome, {Text(Tx::Unchanged, {database})}),
+                                   run.NfoOnlyFolders, counts));
+    return;
+  }
+  if (!readable) {
+    // The table cannot be read where the load would begin to replace it.
+    unread = UnreadTableResult(run);
+    LogNow(Text(Tx::LoadErrorLine, {std::to_string(unread.LineNumber), unread.ErrorText}));
+  }
+  if (dryRun) {
+    RunOutcome.lastConversionFailed = true;
+    WriteScriptLine(ConversionLine(database, run.ScanCounters,
+                                   Text(Tx::ErrorInLine, {IntToShort(unread.LineNumber), unread.ErrorText}),
+                                   run.NfoOnlyFolders));
+    return;
+  }
   WriteAt(Text(Tx::Writing, {database}), 1, 16, 0, kFieldWidth);
   PresentNow();  // the load writes nothing to the screen for a while
-  const LoadResult& result = LoadDatabase(run);
+  const LoadResult& result = readable ? LoadDatabase(run) : unread;
   if (run.Stop.Kind != RunStop::None) {  // the share stopped answering under the load
     ShowStop(run, database);
     d.shareSilent = true;
     return;
   }
+  WriteAt("", 1, kStallRow, 0, kFieldWidth);
   WriteAt(Text(Tx::Writing, {database}), 1, 16, kLabelColor, kFieldWidth);
   if (result.ErrorText.empty()) {
     WriteAt(Text(Tx::NoErrorsRow), 1, 17, kLabelColor, kFieldWidth);
+    WriteAt(counts, 1, 18, kLabelColor, kFieldWidth);
     Log("");
     Log(Text(Tx::MadeWithoutErrors, {database}));
+    LogChange(run, change);
+    if (hadTable) {
+      std::string path, reason;
+      if (!KeepPreviousTable(run, path, reason)) throw IoError(path, reason);
+    }
     RunOutcome.anyConversionSucceeded = true;
     RunOutcome.lastConversionFailed = false;
   } else {
@@ -527,7 +781,8 @@ void Convert(Dialogue& d) {
   const std::string outcome =
       result.ErrorText.empty() ? std::string(Text(Tx::NoErrors))
                                : Text(Tx::ErrorInLine, {IntToShort(result.LineNumber), result.ErrorText});
-  WriteScriptLine(ConversionLine(database, run.ScanCounters, outcome, run.NfoOnlyFolders));
+  WriteScriptLine(ConversionLine(database, run.ScanCounters, outcome, run.NfoOnlyFolders,
+                                 result.ErrorText.empty() ? counts : std::string()));
   WriteAt(Text(Tx::EmptyXmlDirsIn, {ProtocolPath}), 1, 22, kLabelColor, 0);
   WriteAt(Text(Settings.OverwriteProtocol ? Tx::ProtocolMadeAnew : Tx::ProtocolAppended), 1, 23,
           kLabelColor, 0);
@@ -574,4 +829,21 @@ void ConversionDialogue(const SettingsLoadResult& settingsLoad) {
     }
     if (d.escaped) return;
   }
+}
+
+void DryRunConversion(const SettingsLoadResult& settingsLoad) {
+  // Unattended: whatever stops it, nothing follows.
+  RunOutcome.endedByEndOfInput = true;
+  if (!ShowTargets(settingsLoad)) return;
+  Dialogue d;
+  d.startPath = d.savedStartPath = StoredStartPath(Settings.Quelle);
+  if (d.startPath.empty()) {
+    RunOutcome.stopReason = Text(Tx::PathNotFound);
+    return;
+  }
+  if (!CheckFolder(d)) {
+    if (!d.shareSilent) RunOutcome.stopReason = std::string(Text(Tx::PathNotFound)) + ": " + d.startPath;
+    return;
+  }
+  Convert(d, true);
 }

@@ -33,7 +33,8 @@ int RunExitCode();
 
 // Console, box layer, path helpers, then the guard and the program paths. False when
 // another copy runs: the message box has been shown and nothing was touched.
-bool ModuleStartup();
+// screen: false for a dry run, which shows none and takes the terminal over for nothing.
+bool ModuleStartup(bool screen = true);
 // Title bar, Liste.txt, settings, protocol, the dialogue, the end prompt; returns the
 // exit code. End of input unwinds to its end; IoError passes through.
 int StartupSequence();
@@ -41,6 +42,11 @@ int StartupSequence();
 // settingsLoad: how the settings file was read; a file that could not be taken is
 // named instead of its missing keys.
 void ConversionDialogue(const SettingsLoadResult& settingsLoad = {});
+// --dry-run: Quelle converted as an unattended run converts it, without the screen; the
+// changes and the line for scripts go to standard output, and nothing is written.
+void DryRunConversion(const SettingsLoadResult& settingsLoad);
+// Settings (the file is not made when missing), then the dry run; returns the exit code.
+int DryRunSequence();
 // The console kit's start values from the settings: the editor's mode and the capture's
 // number, which goes back into Settings and the settings file after each capture.
 void HandSettingsToConsole();

@@ -64,10 +64,15 @@ int main(int argc, char** argv) {
   DeriveProgramPaths(plat::ProgramFilePath());
   ChooseLanguage(ReadLanguageSetting(SettingsPath));
   const std::vector<std::string> args = plat::CommandLineArguments(argc, argv);
-  if (!args.empty()) return AnswerArguments(args);
+  const bool dryRun = !args.empty() && AnswerCommandLine(args, {}).dryRun;
+  if (!args.empty() && !dryRun) return AnswerArguments(args);
+  if (dryRun) WriteScriptLinesAlways();
   int code = 0;
   try {
-    code = ModuleStartup() ? StartupSequence() : 0;
+    if (dryRun)
+      code = ModuleStartup(false) ? DryRunSequence() : 1;
+    else
+      code = ModuleStartup() ? StartupSequence() : 0;
   } catch (const IoError& e) {
     plat::ConsoleRestore();
     ReportIoError(e);

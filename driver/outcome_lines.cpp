@@ -19,18 +19,25 @@ std::string Line(std::string_view text) {
 }  // namespace
 
 std::string ConversionLine(std::string_view database, const ScanCountersRecord& counters,
-                           std::string_view outcome, int32_t nfoOnly) {
+                           std::string_view outcome, int32_t nfoOnly, std::string_view changes) {
   const auto count = [](int32_t n, Tx what) { return IntToShort(n) + " " + std::string(Text(what)); };
   return Line(std::string(database) + ": " + count(counters.FolderCount, Tx::CountFolders) + ", " +
               count(counters.XmlFileCount, Tx::CountXmlFiles) + ", " +
               count(counters.EmptyXmlCount, Tx::CountEmptyXml) + ", " +
               count(counters.EmptyFolderCount, Tx::CountEmptyDirs) +
-              (nfoOnly > 0 ? ", " + count(nfoOnly, Tx::CountNfoOnly) : std::string()) + ": " +
+              (nfoOnly > 0 ? ", " + count(nfoOnly, Tx::CountNfoOnly) : std::string()) +
+              (changes.empty() ? std::string() : ", " + std::string(changes)) + ": " +
               std::string(outcome));
 }
 
 std::string StopLine(std::string_view reason) { return Line(reason); }
 
+namespace {
+bool gAlways = false;  // one of a kind: the program's way of running
+}  // namespace
+
+void WriteScriptLinesAlways() { gAlways = true; }
+
 void WriteScriptLine(std::string_view line) {
-  if (!plat::StandardOutputIsTerminal()) plat::WriteStandardOutput(line);
+  if (gAlways || !plat::StandardOutputIsTerminal()) plat::WriteStandardOutput(line);
 }

@@ -58,14 +58,14 @@ int RunExitCode() {
   return 0;
 }
 
-bool ModuleStartup() {
-  ConsoleInit();  // screen 80x25, code page 850, processed input off
+bool ModuleStartup(bool screen) {
+  if (screen) ConsoleInit();  // screen 80x25, code page 850, processed input off
   InitPathHelpers();
-  InitScreenCapture();
+  if (screen) InitScreenCapture();
   if (!plat::AcquireInstanceLock(InstanceLockName)) {
     RunOutcome.stopReason = Text(Tx::MultipleCallStop);
     CaptureHotKey = HotKeyOff;  // the refused copy writes no file, not even a screen capture
-    ShowMessageBox(5, 10, Text(Tx::MultipleCallBox));
+    if (screen) ShowMessageBox(5, 10, Text(Tx::MultipleCallBox));
     return false;
   }
   DeriveProgramPaths(plat::ProgramFilePath());
@@ -117,5 +117,13 @@ int StartupSequence() {
   SetColorCode(0);
   ClrScr();
   ListFile.CloseQuietly();
+  return RunExitCode();
+}
+
+int DryRunSequence() {
+  // A missing settings file leaves the defaults, which name no database.
+  const SettingsLoadResult settingsLoad =
+      PathExists(SettingsPath) ? LoadSettings(SettingsPath) : SettingsLoadResult{};
+  DryRunConversion(settingsLoad);
   return RunExitCode();
 }

@@ -45,6 +45,7 @@ posix_fixtures+=':FolderScan.CaseTwinsAreFoldersOfTheirOwn:FolderScan.AThousandS
 posix_fixtures+=':DatabaseLoader.ALineWithASecondStatementRunsNothing:DatabaseLoader.TheCommitWaitsForAReaderToFinish:DatabaseLoader.TheDeadlineEndsALoadThatGetsNoAnswerAndNothingIsCommitted'
 posix_fixtures+=':ShareFaultTest.NotOneFileTakenStopsBeforeTheDatabase:NfoConversion.*'
 posix_fixtures+=':DatabaseLoader.AStopAfterTheCommitWasHandedOverSaysSo'
+posix_fixtures+=':PreviousTable.ATableOfAnotherShapeCountsAsNone:PreviousTable.ItsScriptPutsTheExactTableBack'
 
 scenario unit
 # On drive C:, where the tests expect their current folder (Wine puts the host's on Z:).

@@ -33,6 +33,9 @@ TEST(CommandLine, ArgumentsDecideWhatHappens) {
       {{"--help", "--version"}, &kLinux, 64, "", "\xC3\xBC" "berz\xC3\xA4hliges Argument \"--version\""},
       {{"--version", "x", "--help"}, &kLinux, 64, "", "unbekanntes Argument \"x\""},
       {{"--help", "--help"}, &kLinux, 64, "", "\"--help\""},
+      {{"--dry-run", "-n"}, &kLinux, 64, "", "\"-n\""},
+      {{"--DRY-RUN"}, &kLinux, 64, "", "unbekanntes Argument"},
+      {{"--help"}, &kLinux, 0, "VORLASQL_ALLOW_SHRINK=1", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
@@ -48,6 +51,12 @@ TEST(CommandLine, ArgumentsDecideWhatHappens) {
     }
   }
   EXPECT_TRUE(AnswerCommandLine({}, kLinux).run);
+  EXPECT_FALSE(AnswerCommandLine({}, kLinux).dryRun);
+  for (const char* dry : {"--dry-run", "-n"}) {
+    const CommandLineAnswer a = AnswerCommandLine({dry}, kWindows);
+    EXPECT_TRUE(a.run && a.dryRun) << dry;
+    EXPECT_EQ(a.output + a.error, "") << dry;
+  }
 }
 
 TEST(CommandLine, HelpIsUtf8AndFitsTheTerminal) {

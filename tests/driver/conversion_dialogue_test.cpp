@@ -71,6 +71,7 @@ TEST_F(DialogueTest, TypedLowerCasePathIsNormalisedConvertedAndLogged) {
   EXPECT_EQ(Counter(14), "2");
   EXPECT_EQ(Row(16), "Schreibe M:\\Filme\\kat.db");
   EXPECT_EQ(Row(17), "Fehlerfrei :)");
+  EXPECT_EQ(Row(18), "2 neu, 0 entfernt, 0 ge\xE4ndert");
   EXPECT_EQ(Row(22), "Leere XML/Dir in M:\\Protokoll.TXT");
   EXPECT_EQ(Row(23), "(Neu angelegt)");
   EXPECT_EQ(TableRows("Filme/kat.db"), 2);
@@ -80,12 +81,12 @@ TEST_F(DialogueTest, TypedLowerCasePathIsNormalisedConvertedAndLogged) {
   EXPECT_EQ(RunExitCode(), 0);
 
   std::vector<std::string> log = Protocol();
-  ASSERT_EQ(log.size(), 13u);
+  ASSERT_EQ(log.size(), 14u);
   log[1] = "<date>";
   const std::vector<std::string> expected = {
       "", "<date>", "", "Dir ohne XML: M:\\Filme\\", "Dir ohne XML: M:\\Filme\\Leer\\", "",
       "3 Verzeichnisse", "2 XML-Dateien", "0 leere XML", "2 leere Dir", "", "",
-      "M:\\Filme\\kat.db fehlerfrei erzeugt"};
+      "M:\\Filme\\kat.db fehlerfrei erzeugt", "Katalog neu angelegt mit 2 Filmen"};
   EXPECT_EQ(log, expected);
 }
 
@@ -259,6 +260,48 @@ TEST_F(DialogueTest, LockedDatabaseReportsTheLineAndKeepsThePreviousTable) {
   EXPECT_EQ(log[log.size() - 3], "Fehler: " + Row(18) + ", ZlNr " + line);
   EXPECT_EQ(log[log.size() - 2].rfind("Fehler-Zeile: ", 0), 0u);
   EXPECT_EQ(log[log.size() - 1], "SQL-Statements in M:\\STMT.TXT");
+}
+
+// A load that would take away more than a tenth of the movies, and at least 5, asks at
+// the screen: N (and Esc) leave the table as a failed conversion does, J writes it and
+// keeps the table it replaced in VORHER.TXT.
+TEST_F(DialogueTest, TheGuardAsksBeforeALoadRemovesTooMany) {
+  Settings.AutoStart = true;
+  Settings.Quelle = "M:\\Filme\\";
+  const char* const gone[] = {"C1", "C2", "C3", "C4", "C5"};
+  struct Case {
+    const char* answer;
+    bool written;
+  };
+  for (const Case& c : {Case{"n", false}, Case{"{Esc}", false}, Case{"j", true}}) {
+    for (const char* name : gone) WriteMovie(Host(std::string("Filme/") + name), "Drama", "5", "1990");
+    RunOutcome = {};
+    ConversionDialogue();
+    ASSERT_EQ(TableRows("Filme/kat.db"), 7);
+    std::filesystem::remove(Host("VORHER.TXT"));
+    for (const char* name : gone) std::filesystem::remove_all(Host(std::string("Filme/") + name));
+    RunOutcome = {};
+    screen_test::ResetScreen();
+    Keys(c.answer);
+    ConversionDialogue();
+    const std::vector<std::string> log = Protocol();
+    if (c.written) {
+      EXPECT_EQ(TableRows("Filme/kat.db"), 2);
+      EXPECT_EQ(Row(17), "Fehlerfrei :)");
+      EXPECT_EQ(Row(18), "0 neu, 5 entfernt, 0 ge\xE4ndert");
+      EXPECT_EQ(RunExitCode(), 0);
+      EXPECT_EQ(log.back(), "0 neu, 5 entfernt, 0 ge\xE4ndert");
+      EXPECT_EQ(Lines("VORHER.TXT").size(), 7u + 4u);
+    } else {
+      EXPECT_EQ(TableRows("Filme/kat.db"), 7) << c.answer;
+      EXPECT_EQ(Row(17), "5 von 7 Filmen w\xFCrden entfernt") << c.answer;
+      EXPECT_EQ(Row(19), "M:\\Filme\\kat.db nicht ver\xE4ndert");
+      EXPECT_EQ(RunExitCode(), 1);
+      EXPECT_EQ(log.back(), "5 von 7 Filmen w\xFCrden entfernt, M:\\Filme\\kat.db nicht ver\xE4ndert");
+      EXPECT_EQ(log[log.size() - 2], "W\xFCrde entfernt: C5");
+      EXPECT_FALSE(dir.Has("VORHER.TXT"));
+    }
+  }
 }
 
 // A share that fails under the scan, or a start folder without one movie file (an

@@ -25,6 +25,10 @@ TEST(ScriptLines, FormAndEncoding) {
       {ConversionLine("C:\\K\xC4SE\\\xE6\x97\xA5\\k.db", counters, "fehlerfrei"),
        "Vorla-SQL: C:\\K\u00C4SE\\\u65E5\\k.db: 12 Verzeichnisse, 10 XML-Dateien, 1 leere XML, "
        "2 leere Dir: fehlerfrei\n"},
+      // What the load changed stands last before the outcome, after the NFO hint.
+      {ConversionLine("C:\\F\\k.db", counters, "fehlerfrei", 3, "3 neu, 2 entfernt, 1 ge\xE4ndert"),
+       "Vorla-SQL: C:\\F\\k.db: 12 Verzeichnisse, 10 XML-Dateien, 1 leere XML, 2 leere Dir, "
+       "3 Dir nur mit NFO (NFO lesen = TRUE liest sie), 3 neu, 2 entfernt, 1 ge\u00E4ndert: fehlerfrei\n"},
       {StopLine("Pfad nicht gefunden: C:\\FILME\\"), "Vorla-SQL: Pfad nicht gefunden: C:\\FILME\\\n"},
       // A reason spread over lines stays one line.
       {StopLine("Ein-/Ausgabefehler: C:\\a.txt: kaputt\r\nwirklich"),
@@ -58,8 +62,8 @@ class ScriptLineTest : public DriveFixture {
 
 TEST_F(ScriptLineTest, AConversionWritesItsLineOnlyWhenNoTerminalShowsTheScreen) {
   EXPECT_EQ(Output(false),
-            "Vorla-SQL: M:\\Filme\\kat.db: 2 Verzeichnisse, 1 XML-Dateien, 0 leere XML, 2 leere Dir: "
-            "fehlerfrei\n");
+            "Vorla-SQL: M:\\Filme\\kat.db: 2 Verzeichnisse, 1 XML-Dateien, 0 leere XML, 2 leere Dir, "
+            "1 neu, 0 entfernt, 0 ge\xC3\xA4ndert: fehlerfrei\n");
   EXPECT_EQ(Output(true), "");
 }
 
@@ -68,9 +72,10 @@ TEST_F(ScriptLineTest, AConversionWritesItsLineOnlyWhenNoTerminalShowsTheScreen)
 TEST_F(ScriptLineTest, AHostFormStartPathShowsTheDatabaseInDriveForm) {
   for (const std::string& quelle : {root_.string() + "/Filme/", root_.string() + "/Filme"}) {
     Settings.Quelle = quelle;
+    std::filesystem::remove(root_ / "Filme/kat.db");
     EXPECT_EQ(Output(false),
-              "Vorla-SQL: M:\\Filme\\kat.db: 2 Verzeichnisse, 1 XML-Dateien, 0 leere XML, 2 leere Dir: "
-              "fehlerfrei\n")
+              "Vorla-SQL: M:\\Filme\\kat.db: 2 Verzeichnisse, 1 XML-Dateien, 0 leere XML, 2 leere Dir, "
+              "1 neu, 0 entfernt, 0 ge\xC3\xA4ndert: fehlerfrei\n")
         << quelle;
     EXPECT_EQ(TrimRightText(ReadScreenLine(1, 79, 16)), "Schreibe M:\\Filme\\kat.db") << quelle;
   }

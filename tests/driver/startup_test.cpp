@@ -65,8 +65,9 @@ TEST_F(StartupTest, AutoStartConvertsAndEndOfInputEndsTheRunWithSuccess) {
   EXPECT_TRUE(dir.Has("Filme/kat.db"));
   EXPECT_FALSE(dir.Has("DIR.$$$"));
   const std::vector<std::string> log = Lines("Protokoll.TXT");
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.back(), "M:\\Filme\\kat.db fehlerfrei erzeugt");
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "M:\\Filme\\kat.db fehlerfrei erzeugt");
+  EXPECT_EQ(log.back(), "Katalog neu angelegt mit 1 Filmen");
 }
 
 TEST_F(StartupTest, UnwritableListFileStopsWithTheFileNamed) {

@@ -47,7 +47,7 @@ wait_cursor 1 8
 wait_row 16 'Writing M:\Filme\kat.db'
 wait_row 22 "Empty XML/dirs in $(program_path "$RUN")\\Protokoll.TXT"
 wait_row 23 "(Made anew)"
-tr -d '\r' <"$RUN/Protokoll.TXT" | sed -n '4,15p' >"$T/protocol"
+tr -d '\r' <"$RUN/Protokoll.TXT" | sed -n '4,16p' >"$T/protocol"
 cat >"$T/expected" <<'LOG'
 Dir without XML: M:\Filme\
 Dir without XML: M:\Filme\Serie\
@@ -60,6 +60,7 @@ Dir without XML: M:\Filme\Serie\
 
 
 M:\Filme\kat.db made without errors
+Catalogue made anew with 3 movies
 LOG
 diff "$T/expected" "$T/protocol" >&2 || fail "protocol lines differ"
 

@@ -47,7 +47,7 @@ Beta (2009)| |1|
 Gamma (1999)|Drama|4|1999'
 [ "$rows" = "$expected" ] || fail "without NFO lesen:
 $rows"
-grep -q ', 1 Dir nur mit NFO (NFO lesen = TRUE liest sie): fehlerfrei$' "$T/stdout" ||
+grep -q ', 1 Dir nur mit NFO (NFO lesen = TRUE liest sie), 3 neu, 0 entfernt, 0 geändert: fehlerfrei$' "$T/stdout" ||
   fail "the line for scripts does not name the folder with an .nfo: $(cat "$T/stdout")"
 grep -aq '^1 Filmordner mit .nfo-Datei, aber ohne XML: NFO lesen = TRUE in der INI liest sie' "$RUN/Protokoll.TXT" ||
   fail "the protocol does not name the folder with an .nfo"

@@ -31,9 +31,9 @@ settings_for_filme
 set_key AutoStart TRUE
 
 counters='[0-9]+ Verzeichnisse, [0-9]+ XML-Dateien, [0-9]+ leere XML, [0-9]+ leere Dir'
-for how in file pipe; do
-  expect "$how" 0 "^Vorla-SQL: M:\\\\Filme\\\\kat\\.db: $counters: fehlerfrei\$"
-done
+# The first run makes the catalogue, the second finds it as it was.
+expect file 0 "^Vorla-SQL: M:\\\\Filme\\\\kat\\.db: $counters, 31 neu, 0 entfernt, 0 geändert: fehlerfrei\$"
+expect pipe 0 "^Vorla-SQL: M:\\\\Filme\\\\kat\\.db: $counters, 0 neu, 0 entfernt, 0 geändert: fehlerfrei\$"
 # The counters are the protocol's.
 for what in Verzeichnisse XML-Dateien 'leere XML' 'leere Dir'; do
   n=$(grep -a -m1 -E "^[0-9]+ $what"$'\r?$' "$RUN/Protokoll.TXT" | tr -dc 0-9)
@@ -59,7 +59,7 @@ rmdir "$RUN/Liste.txt"
 
 # In English the same lines, in its words.
 set_key Sprache english
-expect file 0 "^Vorla-SQL: M:\\\\Filme\\\\kat\\.db: [0-9]+ folders, [0-9]+ XML files, [0-9]+ empty XML, [0-9]+ empty dirs: no errors\$"
+expect file 0 "^Vorla-SQL: M:\\\\Filme\\\\kat\\.db: [0-9]+ folders, [0-9]+ XML files, [0-9]+ empty XML, [0-9]+ empty dirs, 0 new, 0 removed, 0 changed: no errors\$"
 set_key Zieldb ''
 expect pipe 1 '^Vorla-SQL: Zieldb missing$'
 set_key Zieldb kat.db

@@ -265,6 +265,68 @@ unmount
 [ "$(table_digest "$TREE/movies.db")" = "$BEFORE" ] || fail "$CASE: the previous table changed"
 grep -qa '^Abgebrochen mit <ESC>' "$RUN/Protokoll.TXT" || fail "$CASE: no protocol line"
 
+# --- Esc during a conversion of a slow share, and how far a rerun is
+mount_share
+CASE="a full run before the reruns"
+sed -i 's/^AutoStart = FALSE/AutoStart = TRUE/' "$RUN/vorla-sql.INI"
+start_program VORLASQL_THREADS=2
+wait_program 300
+[ "$EXIT" -eq 0 ] || fail "$CASE: exit code $EXIT: $(cat "$T/out")"
+FULL=$(table_digest "$TREE/movies.db")
+unmount
+# A 5 ms round trip and one worker: a rerun of 1500 movies takes many seconds.
+kill -KILL "$relay_pid"
+wait "$relay_pid" 2>/dev/null || true
+"$RELAY_BIN" "$relay_port" "$sshd_port" 2500 >"$T/relay.out" 2>>"$T/relay.log" &
+relay_pid=$!
+bounded_wait 10 'grep -q ready "$T/relay.out"' || fail "relay did not start"
+mount_share
+interactive() {  # one automatic conversion in tmux, with one worker
+  rm -f "$T/exit" "$T/pid"
+  tm new-session -d -s vss -x 80 -y 25 \
+    "cd '$RUN' && env XDG_RUNTIME_DIR='$XDG_RUNTIME_DIR' VORLASQL_DRIVES='$VORLASQL_DRIVES' VORLASQL_THREADS=1 ASAN_OPTIONS='$ASAN_OPTIONS' sh -c 'echo \$\$ >$T/pid; exec ./vorla-sql'; echo \$? >'$T/exit'; sleep 3600"
+  bounded_wait 30 '[ -s "$T/pid" ]' || fail "$CASE: the program did not start"
+}
+pane() { tm capture-pane -p -t vss; }
+ended() {  # the end prompt answered; sets EXIT
+  bounded_wait 300 'pane | grep -q "Programmende"' || fail "$CASE: no end prompt: $(pane)"
+  tm send-keys -t vss Enter
+  bounded_wait 30 '[ -s "$T/exit" ]' || fail "$CASE: the program did not end"
+  EXIT=$(cat "$T/exit")
+  tm kill-server
+}
+
+CASE="a rerun shows its progress, Esc and N let it finish"
+interactive
+# The kept file knows how many files the last run read: the scan shows a per cent.
+bounded_wait 60 'pane | sed -n 20p | grep -Eq "^Gefunden: [0-9]+ von 1500 XML-Dateien \([0-9]+ %\), [0-9]+ s, noch etwa"' ||
+  fail "$CASE: row 20 shows no per cent: $(pane)"
+tm send-keys -t vss Escape
+bounded_wait 5 'pane | sed -n 20p | grep -q "Konvertierung abbrechen? J/N"' || fail "$CASE: no question: $(pane)"
+tm send-keys -t vss n
+bounded_wait 5 '! pane | grep -q "Konvertierung abbrechen"' || fail "$CASE: the question stays: $(pane)"
+bounded_wait 300 'pane | grep -q "Fehlerfrei :)"' || fail "$CASE: the conversion did not finish: $(pane)"
+ended
+[ "$EXIT" -eq 0 ] || fail "$CASE: exit code $EXIT"
+[ "$(table_digest "$TREE/movies.db")" = "$FULL" ] || fail "$CASE: not the whole table"
+
+CASE="Esc and J during a rerun"
+sqlite3 "$TREE/movies.db" "UPDATE MovieData SET Genre = 'Vorher' WHERE rowid = 1;"
+BEFORE=$(table_digest "$TREE/movies.db")
+interactive
+bounded_wait 60 'pane | sed -n 20p | grep -q "^Gefunden: "' || fail "$CASE: no progress row: $(pane)"
+tm send-keys -t vss Escape
+bounded_wait 5 'pane | sed -n 20p | grep -q "Konvertierung abbrechen? J/N"' || fail "$CASE: no question: $(pane)"
+tm send-keys -t vss j
+pressed=$(date +%s.%N)
+bounded_wait 5 'pane | grep -q "Konvertierung mit <ESC> abgebrochen"' || fail "$CASE: J did not end it: $(pane)"
+echo "$CASE: left $(awk -v a="$pressed" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }') s after J"
+ended
+[ "$EXIT" -eq 1 ] || fail "$CASE: exit code $EXIT"
+[ "$(table_digest "$TREE/movies.db")" = "$BEFORE" ] || fail "$CASE: the table changed"
+grep -qa '^Abgebrochen mit <ESC>: M:\\: nach [0-9]* s' "$RUN/Protokoll.TXT" || fail "$CASE: no protocol line"
+unmount
+
 # No copy of the program is left running.
 for p in /proc/[0-9]*; do
   [ "$(readlink "$p/exe" 2>/dev/null)" != "$RUN/vorla-sql" ] || fail "process ${p#/proc/} left behind"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# SIGTERM and SIGHUP during a scan, and the terminal closed under the program (tmux
+# SIGTERM, SIGHUP and Ctrl+C during a scan, and the terminal closed under the program (tmux
 # kill-session): the program ends, no process is left behind, the terminal (where it
 # still exists) has its modes and its normal screen back, and the protocol holds
 # every line written before the end (the folders without XML counted on screen) and,
@@ -40,8 +40,9 @@ run_case() {  # name, how to end the run, counter that must have started
   rm -f "$T/pid"
   # The pane outlives the program until the checks below close it: on a busy machine
   # they may come long after its end.
+  # The terminal's Ctrl+C reaches the whole foreground group: the pane's shell only notes it.
   tm new-session -d -s vsf -x 80 -y 25 \
-    "cd '$RUN' && stty -a >'$T/stty.before' && env XDG_RUNTIME_DIR='$XDG_RUNTIME_DIR' VORLASQL_DRIVES='$VORLASQL_DRIVES' ASAN_OPTIONS='$ASAN_OPTIONS' sh -c 'echo \$\$ >$T/pid; exec ./vorla-sql'; echo \$? >'$T/exit'; stty -a >'$T/stty.after'; sleep 3600"
+    "trap : INT; cd '$RUN' && stty -a >'$T/stty.before' && env XDG_RUNTIME_DIR='$XDG_RUNTIME_DIR' VORLASQL_DRIVES='$VORLASQL_DRIVES' ASAN_OPTIONS='$ASAN_OPTIONS' sh -c 'echo \$\$ >$T/pid; exec ./vorla-sql'; echo \$? >'$T/exit'; stty -a >'$T/stty.after'; sleep 3600"
   deadline 60 '[ -s "$T/pid" ]' || fail "$name: the program did not start"
   pid=$(cat "$T/pid")
   # Wait until the conversion has counted something, then end it in the middle.
@@ -50,6 +51,7 @@ run_case() {  # name, how to end the run, counter that must have started
   xml=$(counter "Leere XML")
   case $how in
     TERM | HUP) kill -"$how" "$pid" ;;
+    INT) tm send-keys -t vsf C-c ;;  # the terminal's Ctrl+C, as typed
     close) tm kill-session -t vsf ;;
   esac
   deadline 60 '! kill -0 "$pid" 2>/dev/null' || fail "$name: the program is still running"
@@ -93,5 +95,6 @@ test_pid=$$
 run_case "SIGTERM early in the conversion" TERM "Verzeichnisse"
 run_case "SIGTERM while the movies are taken" TERM "Leere XML"
 run_case "SIGHUP while the movies are taken" HUP "Leere XML"
+run_case "Ctrl+C while the movies are taken" INT "Leere XML"
 run_case "closed terminal" close "Leere Dir"
 pass
