@@ -73,8 +73,9 @@ struct FileFailure {
   FailKind kind = FailKind::None;
   std::string reason;  // the system's text
 };
-// The last failure of ListFolder, FindEntry, GetFolderId, OpenFile or ReadFile on this
-// thread (as GetLastError); a call that succeeds leaves it as it was.
+// The last failure of a file call on this thread (ListFolder, FindEntry, GetFolderId,
+// OpenFile, ReadFile and the open-folder calls; as GetLastError); a call that succeeds
+// leaves it as it was.
 const FileFailure& LastFileFailure();
 
 // Entries matching "<folder>\<pattern>" (Windows wildcards * and ?, case-insensitive),
