@@ -85,13 +85,14 @@ linux_stage() {
   install -s --strip-program="${triplet[$arch]:+${triplet[$arch]}-}strip" -m 755 \
     "${program[$arch]}" "$lin/vorla-sql"
   for g in README LIESMICH; do guide_for Linux "guide/$g.txt" >"$lin/$g.txt"; done
-  cp -R sample "$lin/sample"
+  # The files' times go into the Timestamp column: every package keeps the checkout's.
+  cp -R --preserve=timestamps sample "$lin/sample"
 }
 for arch in "${linux_archs[@]}"; do linux_stage "$arch"; done
 win=$stage/windows/vorla-sql
 mkdir -p "$win"
 install -m 755 "$windows" "$win/vorla-sql.exe"
-cp -R sample "$win/sample"
+cp -R --preserve=timestamps sample "$win/sample"
 # On Windows with CR LF and a byte-order mark, so that every editor there reads the
 # umlauts as UTF-8.
 for g in README LIESMICH; do

@@ -204,7 +204,7 @@ mv "$T/got.stmt" "$T/twins.stmt" && mv "$T/got.dump" "$T/twins.dump"
 "$dev" --version >"$T/version" 2>&1
 
 same() {  # what, got, expected
-  cmp -s "$2" "$3" || { diff "$3" "$2" | head -n 10 >&2; fail "$1 differs from the development build's"; }
+  cmp -s "$2" "$3" || { diff "$3" "$2" | head -n 10 >&2 || true; fail "$1 differs from the development build's"; }
 }
 
 # ---- each package on each system of its architecture
