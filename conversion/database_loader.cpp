@@ -195,6 +195,15 @@ bool IsCatalogueShape(sqlite3* db, const std::string& table, bool& exists) {
   return shape && n == std::size(kColumns);
 }
 
+// The database's host path for SQLite. Without one sqlite3_open would quietly make a
+// temporary database.
+std::string DatabaseHostPath(std::string_view path) {
+  std::string hostPath = plat::HostPathUtf8(path);
+  if (hostPath.empty())
+    throw SqlError{SQLITE_CANTOPEN, "SQLite Error 14 - " + std::string(sqlite3_errstr(SQLITE_CANTOPEN))};
+  return hostPath;
+}
+
 // A host path as an SQLite URI naming an immutable file.
 std::string ImmutableUri(std::string_view hostPath) {
   std::string uri = plat::kWindows ? "file:///" : "file:";
@@ -223,9 +232,7 @@ PreviousTableRecord ReadTable(const std::string& path, const std::string& progra
   InitializeEngine();
   sqlite3* db = nullptr;
   try {
-    const std::string hostPath = plat::HostPathUtf8(path);
-    if (hostPath.empty())
-      throw SqlError{SQLITE_CANTOPEN, "SQLite Error 14 - " + std::string(sqlite3_errstr(SQLITE_CANTOPEN))};
+    const std::string hostPath = DatabaseHostPath(path);
     const std::string name = immutable ? ImmutableUri(hostPath) : hostPath;
     Check(db, sqlite3_open_v2(name.c_str(), &db,
                               SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0),
@@ -272,12 +279,7 @@ LoadResult RunLoad(LoadJob& job) {
   bool failed = false;
   SqlError error{0, {}};
   try {
-    std::string hostPath = plat::HostPathUtf8(job.path);
-    if (hostPath.empty()) {
-      // Without a host path sqlite3_open would quietly make a temporary database.
-      throw SqlError{SQLITE_CANTOPEN,
-                     "SQLite Error 14 - " + std::string(sqlite3_errstr(SQLITE_CANTOPEN))};
-    }
+    const std::string hostPath = DatabaseHostPath(job.path);
     // The connection stays on this one thread: no lock around each call.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
                       (job.mayCreate ? SQLITE_OPEN_CREATE : 0);
