@@ -66,6 +66,13 @@ wait_row() {  # n text [window]: row n shows the text
   poll "row $1 '${3:-main}' | grep -qF -- $(printf '%q' "$2")" || fail "row $1 never showed: $2"
 }
 
+# The folder chooser's marked line (yellow on blue) shows the text: a key typed before
+# the marked line has moved would be dropped behind the arrow key before it.
+wait_selected() {  # text [window]
+  poll "tm capture-pane -e -p -t '${2:-main}' | grep -qF -- $(printf '%q' $'\e[93m\e[44m'"<DIR> $1")" ||
+    fail "the chooser never marked: $1"
+}
+
 wait_gone() {  # text [window]
   poll "! screen '${2:-main}' | grep -qF -- $(printf '%q' "$1")" || fail "screen still shows: $1"
 }

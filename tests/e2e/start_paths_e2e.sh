@@ -37,13 +37,16 @@ type_text 'm:\filme\*'
 key Enter
 wait_row 2 'm:\filme\*'
 key Down                                       # Alpha (2001)
+wait_selected 'Alpha (2001)'
 key F2
 wait_row 8 'M:\FILME\ALPHA (2001)\'
 type_text 'm:\filme\*'                          # a star in the confirmation
 key Enter
 wait_row 2 'm:\filme\*'
 key Down
+wait_selected 'Alpha (2001)'
 key Down                                       # Beta (1999)
+wait_selected 'Beta (1999)'
 key F2
 wait_row 8 'M:\FILME\BETA (1999)\'
 key Enter
@@ -56,8 +59,12 @@ type_text "m:\\${long%%/*}\\*"
 key Enter
 wait_row 2 'm:\aaaa'
 key Down                                       # the one subfolder
+wait_selected bbbbbbbbbb
 key Enter
+wait_row 2 'bbbbbbbbbb\*'
+wait_selected '..\..'
 key Down
+wait_selected cccccccccc
 key F2
 wait_row 8 '...'                               # shortened to the field
 key Enter
